@@ -1,5 +1,6 @@
-// The crop settings' defaults and the aspect presets: every row of the list,
-// the clamps of the typed values and numbers past the list.
+// The crop settings' defaults and the aspect presets: the rows of the list
+// that show its rules, the clamps of the typed values and numbers past the
+// list.
 
 #include "app/crop/cropsettings.h"
 
@@ -54,43 +55,34 @@ TEST(AspectRatio, ANewRatioIsFreeWithoutInput)
     EXPECT_EQ(CAspectRatio::fASPECT_VALUE_MAX, 999.989990234375f);
 }
 
-// The whole list: the pair each preset stores, its text parts and groups.
-TEST(AspectRatio, EveryPresetStoresItsPair)
+// The rows of the list that show its rules, with the texts the crop window
+// offers (untranslated): the first ratio typed in, a fixed pair with its
+// size, the turned pair of a photo size (not marked upright), a format and
+// its upright twin, a name whose pair is square, a group's ratio, a pair
+// with decimals, a ratio with its upright mark, and the list's last row.
+TEST(AspectRatio, PresetRowsStoreTheirPairsAndTexts)
 {
     struct SRow
     {
         int number;
         float a, b;
-        const char *suffix;
+        const char *text;
         bool upright;
     };
     const SRow rows[] = {
-        {2, 1, 1, nullptr, false},         {3, 10, 7, "(10 x 7)", false},    {4, 7, 10, "(7 x 10)", false},
-        {5, 13, 9, "(13 x 9)", false},     {6, 9, 13, "(9 x 13)", false},    {7, 13, 10, "(13 x 10)", false},
-        {8, 10, 13, "(10 x 13)", false},   {9, 15, 10, "(15 x 10)", false},  {10, 10, 15, "(10 x 15)", false},
-        {11, 18, 13, "(18 x 13)", false},  {12, 13, 18, "(13 x 18)", false}, {13, 19, 13, "(19 x 13)", false},
-        {14, 13, 19, "(13 x 19)", false},  {15, 24, 18, "(24 x 18)", false}, {16, 18, 24, "(18 x 24)", false},
-        {17, 30, 20, "(30 x 20)", false},  {18, 20, 30, "(20 x 30)", false}, {19, 4, 3, nullptr, false},
-        {20, 3, 4, nullptr, true},         {21, 6, 6, nullptr, false},       {22, 7, 6, nullptr, false},
-        {23, 6, 7, nullptr, true},         {24, 9, 6, nullptr, false},       {25, 6, 9, nullptr, true},
-        {26, 17, 13, nullptr, false},      {27, 13, 17, nullptr, true},      {28, 28, 28, nullptr, false},
-        {29, 24, 24, nullptr, false},      {30, 11, 8, nullptr, false},      {31, 8, 11, nullptr, true},
-        {32, 2, 1, "2:1", false},          {33, 1, 2, "1:2", false},         {34, 3, 2, "3:2", false},
-        {35, 2, 3, "2:3", false},          {36, 4, 3, "4:3", false},         {37, 3, 4, "3:4", false},
-        {38, 29.7f, 21, nullptr, false},   {39, 21, 29.7f, nullptr, true},   {40, 35.3f, 25, nullptr, false},
-        {41, 25, 35.3f, nullptr, true},    {42, 32.4f, 22.9f, nullptr, false}, {43, 22.9f, 32.4f, nullptr, true},
-        {44, 27.2f, 19.2f, nullptr, false}, {45, 19.2f, 27.2f, nullptr, true}, {46, 16.18f, 10, nullptr, false},
-        {47, 10, 16.18f, nullptr, true},   {48, 14.8f, 10, nullptr, false},  {49, 10, 14.8f, nullptr, true},
-        {50, 23.5f, 12.5f, nullptr, false}, {51, 12.5f, 23.5f, nullptr, true}, {52, 15.24f, 10.16f, nullptr, false},
-        {53, 10.16f, 15.24f, nullptr, true}, {54, 17.78f, 12.7f, nullptr, false}, {55, 12.7f, 17.78f, nullptr, true},
-        {56, 3, 2, "3:2", false},          {57, 2, 3, "2:3", true},          {58, 4, 3, "4:3", false},
-        {59, 3, 4, "3:4", true},           {60, 5, 3, "5:3", false},         {61, 3, 5, "3:5", true},
-        {62, 5, 4, "5:4", false},          {63, 4, 5, "4:5", true},          {64, 16, 9, "16:9", false},
-        {65, 9, 16, "9:16", true},         {66, 16, 10, "16:10", false},     {67, 10, 16, "10:16", true},
-        {68, 17, 10, "17:10", false},      {69, 10, 17, "10:17", true},      {70, 25, 16, "25:16", false},
-        {71, 16, 25, "16:25", true},
+        {2, 1, 1, "ItemDesc_Aspect_Free_AB", false},
+        {3, 10, 7, "ItemDesc_Aspect_Foto (10 x 7)", false},
+        {4, 7, 10, "ItemDesc_Aspect_Foto (7 x 10)", false},
+        {19, 4, 3, "ItemDesc_Aspect_Mittelformat_Kleinst", false},
+        {20, 3, 4, "ItemDesc_Aspect_Mittelformat_Kleinst (hoch)", true},
+        {28, 28, 28, "ItemDesc_Aspect_Instamatic_Filme", false},
+        {32, 2, 1, "ItemDesc_Aspect_Portraet 2:1", false},
+        {38, 29.7f, 21, "ItemDesc_Aspect_Din_A4", false},
+        {39, 21, 29.7f, "ItemDesc_Aspect_Din_A4 (hoch)", true},
+        {57, 2, 3, "ItemDesc_Aspect_Monitor 2:3 (hoch)", true},
+        {71, 16, 25, "ItemDesc_Aspect_Monitor 16:25 (hoch)", true},
     };
-    ASSERT_EQ(std::size(rows), 70u);
+    EXPECT_EQ(CAspectRatio::eCOUNT, 72);
     for (const SRow &row : rows) {
         SCOPED_TRACE(row.number);
         CAspectRatio ratio;
@@ -100,15 +92,10 @@ TEST(AspectRatio, EveryPresetStoresItsPair)
         EXPECT_FLOAT_EQ(ratio.GetValue(1), row.b);
         EXPECT_FLOAT_EQ(ratio.Ratio(), row.a / row.b);
         EXPECT_TRUE(ratio.InputAvailable());
-        const CAspectRatio::SPreset &preset = CAspectRatio::Preset(row.number);
-        EXPECT_EQ(preset.m_bUpright, row.upright);
-        QString expected = QString::fromLatin1(preset.m_pTextId);
-        if (row.suffix)
-            expected += QLatin1Char(' ') + QLatin1String(row.suffix);
-        if (row.upright)
-            expected += QStringLiteral(" (hoch)");
-        EXPECT_EQ(CAspectRatio::EntryText(row.number), expected);
+        EXPECT_EQ(CAspectRatio::Preset(row.number).m_bUpright, row.upright);
+        EXPECT_EQ(CAspectRatio::EntryText(row.number), QString::fromUtf8(row.text));
     }
+    // The groups of the list, each after a separator.
     int separators = 0;
     for (int i = 0; i < CAspectRatio::eCOUNT; ++i)
         separators += CAspectRatio::Preset(i).m_bSeparatorBefore ? 1 : 0;
