@@ -12,7 +12,6 @@
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtWidgets/QLabel>
@@ -77,11 +76,10 @@ protected:
 TEST_F(RawModuleProfile, TheCheckHashIsTheSaltedMd5OfTheFileName)
 {
     const QString file = kCamera + QStringLiteral(".prf");
-    const QByteArray expected =
-        QCryptographicHash::hash(file.toUtf8() + QByteArray(CRawModuleProfileControls::pcHASH_SALT),
-                                 QCryptographicHash::Md5)
-            .toHex();
-    EXPECT_EQ(Profiles()->HashFilename(file), QString::fromLatin1(expected));
+    // The hash the profile files of earlier runs hold for this name (worked
+    // out apart from the program: MD5 of "Canon EOS 5D - ISO 400.prf" and
+    // the salt): another salt or digest would refuse every one of them.
+    EXPECT_EQ(Profiles()->HashFilename(file), QStringLiteral("4bbfc1b5d73a310ef6d0a2c2326a8da4"));
     EXPECT_EQ(Profiles()->HashFilename(file).size(), 32);
     EXPECT_EQ(QByteArray(CRawModuleProfileControls::pcHASH_SALT).size(), 8);
     EXPECT_NE(Profiles()->HashFilename(file), Profiles()->HashFilename(QStringLiteral("other.prf")));
