@@ -4,6 +4,7 @@
 // see whether a folder tree changed.
 
 #include "model/addontable.h"
+#include "tests/support/filebytes.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
@@ -22,12 +23,6 @@ inline bool WriteBytes(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Keys of a package, written in the given order below "[Addon]".

@@ -9,6 +9,7 @@
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/settingsfile.h"
 
@@ -60,14 +61,6 @@ void WriteText(const QString &path, const QByteArray &text)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(text), text.size());
-}
-
-QByteArray ReadText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
 }
 
 // Field by field: the record has no comparison of its own. Values compare
@@ -596,7 +589,7 @@ TEST_F(PresetFileTest, DamagedFilesFailAndChangeNothing)
     // A good file to cut short.
     const QString goodPath = Path("good.ini");
     ASSERT_TRUE(RichPreset(goodPath).ToSettings(false));
-    const QByteArray good = ReadText(goodPath);
+    const QByteArray good = ReadBytes(goodPath);
     ASSERT_FALSE(good.isEmpty());
     const auto cutBefore = [&good](const char *marker, int occurrence) {
         qsizetype at = -1;
@@ -729,9 +722,9 @@ TEST_F(PresetFileTest, RoundTripKeepsEverythingStored)
     ExpectSameOperators(written.m_Operators, read.m_Operators, EValues::eThroughFile);
 
     // Writing what was read gives the same file.
-    const QByteArray first = ReadText(Path("round.ini"));
+    const QByteArray first = ReadBytes(Path("round.ini"));
     ASSERT_TRUE(read.ToSettings(Path("again.ini"), false));
-    EXPECT_EQ(ReadText(Path("again.ini")), first);
+    EXPECT_EQ(ReadBytes(Path("again.ini")), first);
 }
 
 TEST_F(PresetFileTest, ExportMakesTheFileTheUsersOwn)
@@ -832,7 +825,7 @@ TEST_F(PresetFileTest, FailedWritesLeaveTheOldFile)
         EXPECT_FALSE(preset.ToSettings(false));
     }
     EXPECT_TRUE(staged);
-    EXPECT_EQ(ReadText(path), "old content\n");
+    EXPECT_EQ(ReadBytes(path), "old content\n");
     // No temporary file is left behind.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.ini"});
 
@@ -845,11 +838,11 @@ TEST_F(PresetFileTest, FailedWritesLeaveTheOldFile)
         EXPECT_FALSE(preset.ToSettings(target, false));
         EXPECT_EQ(preset.m_strSettingsPath, path);
     }
-    EXPECT_EQ(ReadText(path), "old content\n");
+    EXPECT_EQ(ReadBytes(path), "old content\n");
 
     // And an ordinary write replaces it.
     EXPECT_TRUE(preset.ToSettings(false));
-    EXPECT_TRUE(ReadText(path).contains("[Operator_000001]"));
+    EXPECT_TRUE(ReadBytes(path).contains("[Operator_000001]"));
 }
 
 TEST_F(PresetFileTest, AFullDiskLeavesTheOldPresetAsItWas)
@@ -860,16 +853,16 @@ TEST_F(PresetFileTest, AFullDiskLeavesTheOldPresetAsItWas)
     CPostProcessing old = edited;
     old.m_Operators.resize(1);
     ASSERT_TRUE(old.ToSettings(false));
-    const QByteArray oldBytes = ReadText(path);
+    const QByteArray oldBytes = ReadBytes(path);
     ASSERT_FALSE(oldBytes.isEmpty());
 
     // The size of the edited preset's file, from a write with room enough.
     ASSERT_TRUE(edited.ToSettings(Path("sized.ini"), false));
-    const qint64 size = ReadText(Path("sized.ini")).size();
+    const qint64 size = ReadBytes(Path("sized.ini")).size();
     ASSERT_TRUE(QFile::remove(Path("sized.ini")));
 
     const auto expectOldFile = [&] {
-        EXPECT_EQ(ReadText(path), oldBytes);
+        EXPECT_EQ(ReadBytes(path), oldBytes);
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{"acutixpp_vu_000001.ini"});
     };
@@ -919,7 +912,7 @@ TEST_F(PresetFileTest, AStagedPresetCutBeforeItsCommitIsNotCommitted)
             ASSERT_TRUE(file.resize(std::max<qint64>(file.size() - cut, 0)));
         });
         EXPECT_FALSE(CPostProcessing(preset).ToSettings(false));
-        EXPECT_EQ(ReadText(path), "old content\n");
+        EXPECT_EQ(ReadBytes(path), "old content\n");
     }
 }
 

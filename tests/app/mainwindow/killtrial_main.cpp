@@ -61,6 +61,7 @@
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/support/modalwindows.h"
 #include "tests/app/mainwindow/programdriver.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/gui_input.h"
 
 #include <FreeImage.h>
@@ -362,12 +363,6 @@ QMap<QString, QString> ProjectKeys(const QString &path)
     for (const QString &key : project.Keys())
         keys.insert(key, project.Value(key).toStringList().join(QLatin1Char(',')));
     return keys;
-}
-
-QByteArray FileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The pixels of a 16-bit TIFF as bytes, empty when it cannot be read.
@@ -763,9 +758,9 @@ private:
             state = QStringLiteral("none");
             return {};
         }
-        const QByteArray bytes = FileBytes(result);
+        const QByteArray bytes = ReadBytes(result);
         for (int candidate : rounds) {
-            if (candidate > 0 && bytes == FileBytes(m_Folder.ReferenceResult(candidate))) {
+            if (candidate > 0 && bytes == ReadBytes(m_Folder.ReferenceResult(candidate))) {
                 state = QString::number(candidate);
                 return {};
             }
@@ -784,9 +779,9 @@ private:
         OrvPresetGroupBox *tile = UserPresetTile(m_Window, preset);
         if (!tile || tile->m_bLoadFailed)
             return QStringLiteral("the dock does not read the user preset");
-        const QByteArray bytes = FileBytes(preset);
+        const QByteArray bytes = ReadBytes(preset);
         for (int candidate : rounds) {
-            if (bytes == FileBytes(m_Folder.ReferencePreset(candidate))) {
+            if (bytes == ReadBytes(m_Folder.ReferencePreset(candidate))) {
                 state = QString::number(candidate);
                 return {};
             }

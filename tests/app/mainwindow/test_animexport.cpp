@@ -17,6 +17,7 @@
 #include "model/webanimpage.h"
 #include "tests/support/modalwindows.h"
 #include "tests/app/mainwindow/previewfixture.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/gui_input.h"
 #include "tests/support/movatoms.h"
 
@@ -59,12 +60,6 @@ CBitmap DecodeJpeg(const QByteArray &bytes)
                            : nullptr;
     FreeImage_CloseMemory(memory);
     return CBitmap(bitmap);
-}
-
-QByteArray Bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The green value of the decoded 8-bit picture at x, y (y from the top).
@@ -216,7 +211,7 @@ TEST_F(AnimExportTest, TheWebExportWritesTheFramesShownAndThePage)
     // the left in fifths, the result, the picture before wiping back.
     for (int i = 0; i < 14; ++i) {
         SCOPED_TRACE(i);
-        const CBitmap frame = DecodeJpeg(Bytes(expected[i]));
+        const CBitmap frame = DecodeJpeg(ReadBytes(expected[i]));
         ASSERT_TRUE(frame);
         ASSERT_EQ(FreeImage_GetWidth(frame.get()), unsigned(kW));
         ASSERT_EQ(FreeImage_GetHeight(frame.get()), unsigned(kH));
@@ -227,7 +222,7 @@ TEST_F(AnimExportTest, TheWebExportWritesTheFramesShownAndThePage)
             EXPECT_TRUE(ShowsSplit(frame.get(), 0, kW, s, false));
     }
 
-    const QByteArray page = Bytes(WebFolder() + QStringLiteral("/Web.html"));
+    const QByteArray page = ReadBytes(WebFolder() + QStringLiteral("/Web.html"));
     EXPECT_TRUE(page.contains(" <font size=\"6\" color=\"#cfcfcf\"> &lt;Bergsee &amp; See&gt; - Jana</br>\n"));
     EXPECT_TRUE(page.contains("<img src=\"ImageSequence/0013.jpg\" id=\"FP13\"/></div>\n"));
     EXPECT_TRUE(page.contains(" <font size=\"4\" color=\"#cfcfcf\">Sat Dec 19 2026, 20:30:29</font></br></br>\n"));
@@ -274,8 +269,8 @@ TEST_F(AnimExportTest, WebExportsInOneSecondEachGetAFolderOfTheirOwn)
     EXPECT_EQ(QDir(m_Out.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList({QFileInfo(WebFolder()).fileName(), QFileInfo(WebFolder()).fileName() + QStringLiteral("_2")}));
     EXPECT_EQ(FilesBelow(m_Out.path()).size(), 2 * 15);
-    EXPECT_TRUE(Bytes(WebFolder() + QStringLiteral("/Web.html")).contains("> erste - Jana</br>"));
-    EXPECT_TRUE(Bytes(WebFolder() + QStringLiteral("_2/Web.html")).contains("> zweite - Jana</br>"));
+    EXPECT_TRUE(ReadBytes(WebFolder() + QStringLiteral("/Web.html")).contains("> erste - Jana</br>"));
+    EXPECT_TRUE(ReadBytes(WebFolder() + QStringLiteral("_2/Web.html")).contains("> zweite - Jana</br>"));
     ASSERT_EQ(m_Opened.size(), 2u);
     EXPECT_EQ(m_Opened[1], QUrl::fromLocalFile(WebFolder() + QStringLiteral("_2/Web.html")));
 }
@@ -318,8 +313,8 @@ TEST_F(AnimExportTest, TheNextStartRemovesWhatAKilledVideoExportLeft)
         EXPECT_FALSE(FileEntries::Exists(path)) << path.toStdString();
     for (const QString &path : kept)
         EXPECT_TRUE(FileEntries::Exists(path)) << path.toStdString();
-    EXPECT_EQ(Bytes(movie), QByteArray("the finished movie"));
-    EXPECT_EQ(Bytes(outside + QStringLiteral("/0000.jpg")), QByteArray("the user's"));
+    EXPECT_EQ(ReadBytes(movie), QByteArray("the finished movie"));
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/0000.jpg")), QByteArray("the user's"));
 }
 
 TEST_F(AnimExportTest, CancellingTheFolderDialogOrTheCropWindowCreatesNothing)
@@ -408,7 +403,7 @@ TEST_F(AnimExportTest, TheVideoExportWritesAMovieOfTheFourteenFrames)
     ASSERT_EQ(m_Opened.size(), 1u);
     EXPECT_EQ(m_Opened[0], QUrl::fromLocalFile(moviePath));
 
-    const QByteArray movie = Bytes(moviePath);
+    const QByteArray movie = ReadBytes(moviePath);
     std::vector<MovAtoms::SAtom> top;
     ASSERT_TRUE(MovAtoms::Parse(movie, 0, movie.size(), top));
     ASSERT_EQ(top.size(), 4u);
@@ -595,7 +590,7 @@ TEST_F(AnimExportTest, ThePanelsButtonAndTheVideoSlotRunTheExports)
         EXPECT_EQ(crop.Shown(), 1);
     }
     EXPECT_EQ(FilesBelow(WebFolder()).size(), 15);
-    EXPECT_TRUE(Bytes(WebFolder() + QStringLiteral("/Web.html")).contains("> Bergsee - Jana</br>"));
+    EXPECT_TRUE(ReadBytes(WebFolder() + QStringLiteral("/Web.html")).contains("> Bergsee - Jana</br>"));
     {
         TestModal::CShownWindows<QFileDialog> save(Choose(m_Out.filePath(QStringLiteral("panel.mov"))), TestModal::eFirst);
         dock->webAnimVideoSaveButtonClicked();

@@ -9,6 +9,7 @@
 #include "tests/support/modalwindows.h"
 #include "engine/core/MP_calc_utils.h"
 #include "tests/app/mainwindow/previewfixture.h"
+#include "tests/support/filebytes.h"
 
 #include <FreeImage.h>
 
@@ -46,12 +47,6 @@ CLoaded Load(const QString &path)
     if (format == FIF_UNKNOWN)
         return {};
     return CLoaded(FreeImage_Load(format, name.constData(), 0));
-}
-
-QByteArray Bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool FailEveryWrite(const QString &, const QString &) { return true; }
@@ -159,14 +154,14 @@ TEST_F(SideWritersTest, ExposureLayersCarryTheWeightsAsAlpha)
     EXPECT_TRUE(m_pWindow->m_strLastSaveError.contains(QStringLiteral("layer.png")));
 
     // No memory for the bitmap: an error, the earlier file as it was.
-    const QByteArray before = Bytes(Path("layer.tif"));
+    const QByteArray before = ReadBytes(Path("layer.tif"));
     {
         seriesfixtures::CRefuseAllocations refuse;
         EXPECT_FALSE(m_pWindow->ExportExposureFile(Path("layer.tif"), const_cast<uint16_t *>(image.data()),
                                                    automatic.data(), manual.data(), 3, 1, 1, QString()));
     }
     EXPECT_EQ(m_pWindow->m_strLastSaveError, QStringLiteral("Nicht genug Arbeitsspeicher zum Speichern verfügbar."));
-    EXPECT_EQ(Bytes(Path("layer.tif")), before);
+    EXPECT_EQ(ReadBytes(Path("layer.tif")), before);
 }
 
 TEST_F(SideWritersTest, FloatBitmapTif32WritesAFloatTifAndAFailedWriteKeepsTheOldFile)
@@ -201,14 +196,14 @@ TEST_F(SideWritersTest, FloatBitmapTif32WritesAFloatTifAndAFailedWriteKeepsTheOl
     EXPECT_FALSE(m_pWindow->SaveImageFileFromFiBitmap(Path("x.hdr"), 4, 2, nullptr));
 
     // A write that fails at the end leaves the file there byte for byte.
-    const QByteArray before = Bytes(written);
+    const QByteArray before = ReadBytes(written);
     ASSERT_FALSE(before.isEmpty());
     for (unsigned x = 0; x < 4; ++x)
         reinterpret_cast<FIRGBF *>(FreeImage_GetScanLine(bitmap, 0))[x] = FIRGBF{9.0f, 9.0f, 9.0f};
     OrvMainWindow::SetImageWriteFault(&FailEveryWrite);
     EXPECT_FALSE(m_pWindow->SaveImageFileFromFiBitmap(path, 4, 2, bitmap));
     OrvMainWindow::SetImageWriteFault(nullptr);
-    EXPECT_EQ(Bytes(written), before);
+    EXPECT_EQ(ReadBytes(written), before);
     EXPECT_EQ(QDir(Path("a.tif32")).entryList(QDir::Files | QDir::Hidden).size(), 1);
     FreeImage_Unload(bitmap);
 }
@@ -346,7 +341,7 @@ TEST_F(SideWritersTest, WideResultPrintsLandscapeToAPdfPrinter)
     ASSERT_TRUE(m_pWindow->m_pPrintResultImageAct->isEnabled());
     m_pWindow->m_pPrintResultImageAct->trigger();
     EXPECT_EQ(orientation, QPageLayout::Landscape);
-    const QByteArray bytes = Bytes(pdf);
+    const QByteArray bytes = ReadBytes(pdf);
     ASSERT_TRUE(bytes.startsWith("%PDF"));
     // The page is wider than high.
     const QRegularExpressionMatch box =
@@ -399,7 +394,7 @@ TEST_F(SideWritersTest, ASquareResultKeepsThePrintersOrientation)
     });
     m_pWindow->printResultImage();
     EXPECT_EQ(orientation, standard);
-    EXPECT_TRUE(Bytes(pdf).startsWith("%PDF"));
+    EXPECT_TRUE(ReadBytes(pdf).startsWith("%PDF"));
 }
 
 } // namespace
