@@ -22,7 +22,6 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
@@ -571,25 +570,17 @@ TEST_F(FileDialogsTest, CurveButtonsOfAPickerUseTheRealDialogs)
         QStringList filters;
     };
     std::vector<SSeen> seen;
-    QTimer filler;
-    QObject::connect(&filler, &QTimer::timeout, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QFileDialog *>(widget);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            seen.push_back({dialog->windowTitle(), dialog->directory().absolutePath(), name ? name->text() : QString(),
-                            dialog->selectedNameFilter(), dialog->nameFilters()});
-            if (!name) {
-                dialog->reject();
-                return;
-            }
-            name->setText(chosen);
-            static_cast<QDialog *>(dialog)->accept();
+    const TestModal::CShownWindows<QFileDialog> filler([&](QFileDialog &dialog) {
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        seen.push_back({dialog.windowTitle(), dialog.directory().absolutePath(), name ? name->text() : QString(),
+                        dialog.selectedNameFilter(), dialog.nameFilters()});
+        if (!name) {
+            dialog.reject();
             return;
         }
+        name->setText(chosen);
+        static_cast<QDialog &>(dialog).accept();
     });
-    filler.start(10);
 
     OrvPositionPicker saving(OrvPositionPicker::eSpline, QStringLiteral("Kurve"), nullptr);
     saving.m_pGradationCombo->setCurrentIndex(4); // "compress"

@@ -24,7 +24,6 @@
 #include "tests/support/usagereports.h"
 
 #include <FreeImage.h>
-#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -180,11 +179,14 @@ TEST(SelectivePainterEndToEnd, ANewProjectClosesTheCompareWindowAndThePainterOve
     data.originalWidth = width;
     data.originalHeight = height;
     bool shown = false;
-    QTimer::singleShot(0, compare, [&] {
-        shown = compare->isVisible();
-        window.SetProjectChanged(false);
-        window.newProject();
-    });
+    const TestModal::CShownWindows<QWidget> comparing(
+        [&](QWidget &shownWindow) {
+            if (&shownWindow != compare)
+                return;
+            shown = compare->isVisible();
+            window.SetProjectChanged(false);
+            window.newProject();
+        });
     EXPECT_EQ(compare->Show(data), GUI::CDialog::eCONTROLLED_CLOSED);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(compare->isVisible());
@@ -194,18 +196,16 @@ TEST(SelectivePainterEndToEnd, ANewProjectClosesTheCompareWindowAndThePainterOve
     ASSERT_NE(window.m_pExposureSeries, nullptr);
     CSelectivePainter *painter = window.m_pSelectivePainter;
     bool selectorShown = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!painter->isVisible())
-            return;
-        poll.stop();
-        painter->MaskControls()->ActivateButton()->click();
-        painter->CentralControls()->OnOpenSelector(-1);
-        selectorShown = !painter->CentralControls()->IsImageActive();
-        window.SetProjectChanged(false);
-        window.newProject();
-    });
-    poll.start(5);
+    const TestModal::CShownWindows<CSelectivePainter> painting(
+        [&](CSelectivePainter &shownPainter) {
+            EXPECT_EQ(&shownPainter, painter);
+            painter->MaskControls()->ActivateButton()->click();
+            painter->CentralControls()->OnOpenSelector(-1);
+            selectorShown = !painter->CentralControls()->IsImageActive();
+            window.SetProjectChanged(false);
+            window.newProject();
+        },
+        TestModal::eFirst);
     window.m_pPostProcessingDockWidget->m_pSelectivePainterOpenButton->click();
     EXPECT_TRUE(selectorShown);
     EXPECT_FALSE(painter->isVisible());

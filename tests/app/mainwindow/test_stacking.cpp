@@ -14,7 +14,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -39,21 +38,16 @@ constexpr int kFrameHeight = 120;
 class CAnswers
 {
 public:
-    explicit CAnswers(std::deque<QString> answers) : m_Answers(std::move(answers))
-    {
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] { Look(); });
-        m_Timer.start(10);
-    }
+    explicit CAnswers(std::deque<QString> answers) : m_Answers(std::move(answers)) {}
     QStringList Seen() const { return m_Seen; }
     QString Proposed() const { return m_strProposed; }
     // The folder the last file dialog started in.
     QString Folder() const { return m_strFolder; }
 
 private:
-    void Look()
+    void Look(QWidget *modal)
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || m_Answers.empty())
+        if (!modal->isModal() || m_Answers.empty())
             return;
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             m_Seen << box->text();
@@ -80,7 +74,7 @@ private:
     QStringList m_Seen;
     QString m_strProposed;
     QString m_strFolder;
-    QTimer m_Timer;
+    TestModal::CShownWindows<QWidget> m_Windows{[this](QWidget &window) { Look(&window); }};
 };
 
 class StackingTest : public PreviewWindowTest

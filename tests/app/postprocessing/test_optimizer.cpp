@@ -18,7 +18,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -28,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace
@@ -392,27 +392,24 @@ protected:
     // browser the action leaves open is failed and closed.
     void WhenShown(const std::function<void(OrvAlgorithmBrowser &)> &action)
     {
-        m_Poll.disconnect();
-        QObject::connect(&m_Poll, &QTimer::timeout, [this, action] {
-            if (!m_browser.isVisible())
-                return;
-            m_Poll.stop();
-            ++m_iShown;
-            m_iTiles = m_browser.m_iNumImages;
-            m_Captions = m_browser.m_NameList;
-            m_iMarked = m_browser.m_iMarkedIndex;
-            m_bReducedWhileShown = COptions::getInstance()->m_bUsePreviewBuffers;
-            const OrvAlgorithmBrowser::STile tile = m_browser.Tile(2);
-            m_iTile2Width = tile.width;
-            m_iTile2Byte = tile.picture ? tile.picture[0] : -1;
-            action(m_browser);
-            if (m_browser.isVisible())
-            {
-                ADD_FAILURE() << "the action left the browser open";
-                m_browser.reject();
-            }
-        });
-        m_Poll.start(10);
+        m_Shown.emplace(
+            [this, action](OrvAlgorithmBrowser &) {
+                ++m_iShown;
+                m_iTiles = m_browser.m_iNumImages;
+                m_Captions = m_browser.m_NameList;
+                m_iMarked = m_browser.m_iMarkedIndex;
+                m_bReducedWhileShown = COptions::getInstance()->m_bUsePreviewBuffers;
+                const OrvAlgorithmBrowser::STile tile = m_browser.Tile(2);
+                m_iTile2Width = tile.width;
+                m_iTile2Byte = tile.picture ? tile.picture[0] : -1;
+                action(m_browser);
+                if (m_browser.isVisible())
+                {
+                    ADD_FAILURE() << "the action left the browser open";
+                    m_browser.reject();
+                }
+            },
+            TestModal::eFirst);
     }
 
     // Runs the browser with both optimizers the comparison needs already on.
@@ -422,7 +419,7 @@ protected:
             Optimizer(kind).button->setChecked(true);
         WhenShown(action);
         dock().optimizeTypBrowserButtonClicked();
-        m_Poll.stop();
+        m_Shown.reset();
     }
 
     // Points at the tile until the browser shows it hovered (tiles grow in
@@ -441,7 +438,7 @@ protected:
 
     CFakeDockHost m_host;
     OrvAlgorithmBrowser m_browser{nullptr, QSize(800, 600)};
-    QTimer m_Poll;
+    std::optional<TestModal::CShownWindows<OrvAlgorithmBrowser>> m_Shown;
     bool m_bResults = true;
     int m_iFirstRowWithResult = 0;
     QList<int> m_Rows;
@@ -516,7 +513,7 @@ TEST_F(OptimizerBrowserTest, AsksToSwitchTonalValueAndClarityOn)
         }, TestModal::eFirst);
         WhenShown([](OrvAlgorithmBrowser &b) { TestInput::SendKey(&b, Qt::Key_Escape); });
         dock().optimizeTypBrowserButtonClicked();
-        m_Poll.stop();
+        m_Shown.reset();
         EXPECT_EQ(driver.Shown(), 1);
         EXPECT_EQ(driver.Title(), QStringLiteral("Optimierungen einschalten?"));
         EXPECT_EQ(Optimizer(Dock::eOptimizeGamma).button->isChecked(), yes);
