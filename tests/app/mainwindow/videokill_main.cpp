@@ -22,8 +22,9 @@
 #include "model/animframes.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"
-#include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/model/seriesfixtures.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/modalwindows.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -94,19 +95,16 @@ bool OpenDocument(OrvMainWindow &window)
 bool Export(OrvMainWindow &window, const QString &movie)
 {
     // The dialog asks before it lets a movie replace the last one: "Yes".
-    CDialogDriver<QMessageBox> replace([](QMessageBox &box) {
-        if (QAbstractButton *yes = box.button(QMessageBox::Yes))
-            yes->click();
-    });
-    CDialogDriver<QFileDialog> save([movie](QFileDialog &dialog) { TypeFileNameAndAccept(dialog, movie); });
+    TestModal::CShownWindows<QMessageBox> replace(
+        [](QMessageBox &box) {
+            if (QAbstractButton *yes = box.button(QMessageBox::Yes))
+                yes->click();
+        },
+        TestModal::eFirst);
+    TestModal::CShownWindows<QFileDialog> save(
+        [movie](QFileDialog &dialog) { TestModal::TypeFileNameAndAccept(dialog, movie); }, TestModal::eFirst);
     window.CalcVideoAnim(false, 80, 0, 0, 0, 0, 0, QStringLiteral("Jana"), QStringLiteral("Bergsee"));
     return save.Shown() == 1 && QFileInfo(movie).isFile();
-}
-
-QByteArray Bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int Run(const QString &mode, const QString &folder)
@@ -140,7 +138,7 @@ int Run(const QString &mode, const QString &folder)
             Say(QStringLiteral("check ok none"));
             return 0;
         }
-        if (others != QStringList{QStringLiteral("animation.mov")} || Bytes(movie) != Bytes(reference)) {
+        if (others != QStringList{QStringLiteral("animation.mov")} || ReadBytes(movie) != ReadBytes(reference)) {
             Say(QStringLiteral("check failed: the movie is not the complete one: ") + others.join(QLatin1Char(' ')));
             return 1;
         }
