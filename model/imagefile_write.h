@@ -1,19 +1,21 @@
 #pragma once
-// Writing an image file through FreeImage with the file's data handed to
-// the disk as it goes.
+// Writing an image file through FreeImage with every write checked.
 //
-// A save syncs its file before it takes the target's name. Written whole and
-// then synced, a large picture waits for the disk after the last byte: the
-// file system starts writing it back only when it is closed or synced. Here
-// the written part is handed to the disk every few megabytes while FreeImage
-// goes on writing (write-back started, not waited for), so that the sync
-// finds most of the file already on the disk. The bytes are FreeImage's.
+// FreeImage's writers (and libtiff under its TIFF writer) go on after a write
+// failed and report success: on a full disk FreeImage_Save left a cut PNG or
+// an empty TIFF and said it had saved them. Here the file is written through
+// a handle of our own (StagedFile::CFileSink), which notes the first write
+// the file system did not take whole, and the save fails with the system's
+// reason. The written part is handed to the disk as it goes, so that the
+// sync before a rename finds most of a large file already there.
 
 #include <QtCore/QString>
 
 struct FIBITMAP;
 
 // FreeImage_Save(format, bitmap, path, flags), the file written through a
-// handle of our own; an existing file at path is cut to nothing first. False
-// when the file cannot be opened or FreeImage fails.
-bool SaveFreeImageFile(int format, FIBITMAP *bitmap, const QString &path, int flags);
+// checked handle; an existing file at path is cut to nothing first. False
+// when the file cannot be opened, FreeImage fails, or any write or the close
+// failed; error (when given) then says why: the system's reason, or empty
+// when FreeImage itself gave up. The caller syncs the file.
+bool SaveFreeImageFile(int format, FIBITMAP *bitmap, const QString &path, int flags, QString *error = nullptr);

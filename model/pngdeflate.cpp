@@ -1,11 +1,10 @@
 #include "model/pngdeflate.h"
 
 #include "engine/core/kernelthreads.h"
+#include "engine/core/stagedfile.h"
 
 #include <FreeImage.h>
 #include <zlib.h>
-
-#include <QtCore/QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -158,7 +157,8 @@ public:
         return true;
     }
 
-    bool WriteFile(const QString &path) const;
+    // False when the file failed; error then holds the system's reason.
+    bool WriteFile(const QString &path, QString *error) const;
 
 private:
     enum class EState
@@ -334,7 +334,8 @@ void ZlibHeader(int level, unsigned char out[2])
 }
 
 // Writes one chunk of the given type and data, in parts.
-bool WriteChunk(QFile &file, const char *type, const std::vector<std::pair<const unsigned char *, size_t>> &parts)
+bool WriteChunk(StagedFile::CFileSink &file, const char *type,
+                const std::vector<std::pair<const unsigned char *, size_t>> &parts)
 {
     size_t size = 0;
     uLong crc = crc32(0, reinterpret_cast<const Bytef *>(type), 4);
@@ -346,16 +347,16 @@ bool WriteChunk(QFile &file, const char *type, const std::vector<std::pair<const
     Put32(head, uint32_t(size));
     std::memcpy(head + 4, type, 4);
     Put32(tail, uint32_t(crc));
-    if (file.write(reinterpret_cast<const char *>(head), 8) != 8)
+    if (!file.Write(head, 8))
         return false;
     for (const auto &part : parts)
-        if (file.write(reinterpret_cast<const char *>(part.first), qint64(part.second)) != qint64(part.second))
+        if (!file.Write(part.first, qint64(part.second)))
             return false;
-    return file.write(reinterpret_cast<const char *>(tail), 4) == 4;
+    return file.Write(tail, 4);
 }
 
 
-bool CPngStream::WriteFile(const QString &path) const
+bool CPngStream::WriteFile(const QString &path, QString *error) const
 {
     unsigned char header[2], checksum[4];
     ZlibHeader(m_iLevel, header);
@@ -366,11 +367,8 @@ bool CPngStream::WriteFile(const QString &path) const
     }
     Put32(checksum, uint32_t(adler));
 
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    bool ok = out.write(reinterpret_cast<const char *>(m_Before.data()), qint64(m_Before.size()))
-              == qint64(m_Before.size());
+    StagedFile::CFileSink out(path);
+    bool ok = out.Write(m_Before.data(), qint64(m_Before.size()));
     // The stream in IDAT chunks: the header with the first piece, then a
     // chunk per piece (split where one would exceed kChunkBytes), the
     // checksum with the last.
@@ -389,17 +387,19 @@ bool CPngStream::WriteFile(const QString &path) const
             at += bytes;
         } while (ok && at < o.size());
     }
-    ok = ok && out.write(reinterpret_cast<const char *>(m_After.data()), qint64(m_After.size()))
-               == qint64(m_After.size());
-    ok = ok && out.flush();
-    out.close();
-    return ok && out.error() == QFileDevice::NoError;
+    ok = ok && out.Write(m_After.data(), qint64(m_After.size()));
+    ok = out.Close(false) && ok;
+    if (!ok && error)
+        *error = out.Error();
+    return ok;
 }
 
 } // namespace
 
-bool SavePngWithParallelDeflate(FIBITMAP *bitmap, const QString &path, int flags)
+bool SavePngWithParallelDeflate(FIBITMAP *bitmap, const QString &path, int flags, QString *writeError)
 {
+    if (writeError)
+        writeError->clear();
     if (!bitmap || (flags & (PNG_Z_NO_COMPRESSION | PNG_INTERLACED)) != 0)
         return false;
     const int level = (flags & 0x0F) != 0 ? (flags & 0x0F) : 6;
@@ -408,5 +408,5 @@ bool SavePngWithParallelDeflate(FIBITMAP *bitmap, const QString &path, int flags
     CPngStream stream(level);
     FreeImageIO io{ReadNothing, WriteToStream, SeekNowhere, TellNothing};
     const bool written = FreeImage_SaveToHandle(FIF_PNG, bitmap, &io, &stream, PNG_Z_NO_COMPRESSION) != 0;
-    return written && stream.Complete() && stream.WriteFile(path);
+    return written && stream.Complete() && stream.WriteFile(path, writeError);
 }

@@ -30,5 +30,8 @@ constexpr size_t kPngPieceBytes = size_t(2) << 20;
 // PNG_Z_BEST_COMPRESSION, or the default level for 0). False, with nothing
 // usable at path, for flags this writer leaves to FreeImage (no compression,
 // interlacing), for a file FreeImage laid out in a way it does not know, or
-// when memory or the file fails; the caller then lets FreeImage write it.
-bool SavePngWithParallelDeflate(FIBITMAP *bitmap, const QString &path, int flags);
+// when memory fails; the caller then lets FreeImage write it. When the file
+// itself fails (a write the disk did not take whole, a failed close),
+// writeError (when given) holds the system's reason: the disk would fail
+// FreeImage's writer the same way, and the save has failed.
+bool SavePngWithParallelDeflate(FIBITMAP *bitmap, const QString &path, int flags, QString *writeError = nullptr);

@@ -1,4 +1,5 @@
 #include "model/tiffexif.h"
+#include "engine/core/stagedfile.h"
 #include "model/freeimagemessages.h"
 #include "model/imagefile.h"
 #include "model/imagefile_write.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -384,8 +386,10 @@ QByteArray PointerEntry(uint16_t id, uint32_t offset)
 
 } // namespace
 
-bool AppendMetadataToTiff(const QString &path, FIBITMAP *bitmap)
+bool AppendMetadataToTiff(const QString &path, FIBITMAP *bitmap, QString *writeError)
 {
+    if (writeError)
+        writeError->clear();
     if (!bitmap || !IsRegularFile(path))
         return false;
     QFile file(path);
@@ -449,8 +453,17 @@ bool AppendMetadataToTiff(const QString &path, FIBITMAP *bitmap)
     // should a write fail, the file is cut back to what it was.
     char pointer[4];
     qToLittleEndian(newFirst, pointer);
-    const bool written = file.seek(size) && file.write(tail.Bytes()) == tail.Bytes().size() && file.flush() &&
-                         file.seek(4) && file.write(pointer, 4) == 4 && file.flush();
+    StagedFile::CFileSink sink(path, StagedFile::CFileSink::EOpen::eUpdate);
+    bool written = sink.Seek(size, SEEK_SET) && sink.Write(tail.Bytes().constData(), tail.Bytes().size()) &&
+                   sink.Close(false);
+    if (written) {
+        StagedFile::CFileSink header(path, StagedFile::CFileSink::EOpen::eUpdate);
+        written = header.Seek(4, SEEK_SET) && header.Write(pointer, 4) && header.Close(false);
+        if (!written && writeError)
+            *writeError = header.Error();
+    } else if (writeError) {
+        *writeError = sink.Error();
+    }
     if (!written) {
         char old[4];
         qToLittleEndian(tiff.FirstDirectory(), old);
@@ -462,8 +475,10 @@ bool AppendMetadataToTiff(const QString &path, FIBITMAP *bitmap)
     return true;
 }
 
-ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags)
+ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags, QString *writeError)
 {
+    if (writeError)
+        writeError->clear();
     if (!bitmap)
         return ETiffSave::eFailed;
     {
@@ -480,11 +495,26 @@ ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags)
         const bool parallelLzw =
             flags == TIFF_LZW && (FreeImage_GetImageType(bitmap) == FIT_RGB16 ||
                                   (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24));
-        if (!(parallelLzw && SaveTiffWithParallelLzw(bitmap, path)) &&
-            !SaveFreeImageFile(FIF_TIFF, bitmap, path, flags))
+        // A disk that failed the parallel writer fails FreeImage's too.
+        QString failure;
+        if (!(parallelLzw && SaveTiffWithParallelLzw(bitmap, path, &failure)) &&
+            (!failure.isEmpty() || !SaveFreeImageFile(FIF_TIFF, bitmap, path, flags, &failure))) {
+            if (writeError)
+                *writeError = failure;
             return ETiffSave::eFailed;
+        }
     }
-    return AppendMetadataToTiff(path, bitmap) ? ETiffSave::eWritten : ETiffSave::eWithoutMetadata;
+    // Metadata that could not be added leave a good picture; a disk that
+    // took the picture but not the metadata is failing, and the file is not
+    // to be trusted.
+    QString failure;
+    if (AppendMetadataToTiff(path, bitmap, &failure))
+        return ETiffSave::eWritten;
+    if (failure.isEmpty())
+        return ETiffSave::eWithoutMetadata;
+    if (writeError)
+        *writeError = failure;
+    return ETiffSave::eFailed;
 }
 
 STiffReadGuard GuardTiffRead(const CTiffStructure::ReadAt &read, uint64_t fileSize)

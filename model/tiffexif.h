@@ -36,8 +36,9 @@ struct FIBITMAP;
 // tag (33723) of that many LONGs in place of any the file holds. Returns
 // true when the file holds them afterwards (also when the bitmap has none);
 // false, leaving the file as it was, when it is no such TIFF or cannot be
-// read or written.
-bool AppendMetadataToTiff(const QString &path, FIBITMAP *bitmap);
+// read or written; when a write failed (a full disk), writeError (when
+// given) holds the system's reason.
+bool AppendMetadataToTiff(const QString &path, FIBITMAP *bitmap, QString *writeError = nullptr);
 
 enum class ETiffSave
 {
@@ -51,7 +52,10 @@ enum class ETiffSave
 // anything else by FreeImage; then the metadata as AppendMetadataToTiff adds
 // it. A thumbnail the bitmap carries is stored without IPTC records. The
 // bitmap's metadata (and its thumbnail's) are as they were afterwards.
-ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags);
+// Every write is checked: a write the disk did not take whole, of the
+// picture or of its metadata, gives eFailed with the system's reason in
+// writeError (when given).
+ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags, QString *writeError = nullptr);
 
 // FreeImage's TIFF reader has the same fault when it reads: it parses the
 // IPTC tag of every directory it loads (the picture, and the directories it

@@ -1,6 +1,7 @@
 #include "model/tifflzw.h"
 
 #include "engine/core/MP_taskstages.h"
+#include "engine/core/stagedfile.h"
 #include "model/tiffdirectory.h"
 
 #include <FreeImage.h>
@@ -268,8 +269,10 @@ size_t LzwEncode(const unsigned char *data, size_t size, unsigned char *out)
     return Encode(*table, data, size, out);
 }
 
-bool SaveTiffWithParallelLzw(FIBITMAP *bitmap, const QString &path)
+bool SaveTiffWithParallelLzw(FIBITMAP *bitmap, const QString &path, QString *writeError)
 {
+    if (writeError)
+        writeError->clear();
     if (!bitmap)
         return false;
     struct SMemory
@@ -446,23 +449,20 @@ bool SaveTiffWithParallelLzw(FIBITMAP *bitmap, const QString &path)
     if (tailStart + tail.size() > 0xFFFFFFFFull)
         return false; // beyond what a classic TIFF can address
 
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    StagedFile::CFileSink out(path);
     std::vector<unsigned char> header{'I', 'I', 42, 0};
     Put32(header, images.front().newAt);
-    bool written = out.write(reinterpret_cast<const char *>(header.data()), 8) == 8;
+    bool written = out.Write(header.data(), 8);
     const char zero = 0;
     for (const SStrip &s : strips) {
-        written = written && out.write(reinterpret_cast<const char *>(arena.get() + s.outAt), qint64(s.compressed)) ==
-                                 qint64(s.compressed);
-        if (written && (out.pos() & 1))
-            written = out.write(&zero, 1) == 1;
+        written = written && out.Write(arena.get() + s.outAt, qint64(s.compressed));
+        if (written && (out.Tell() & 1))
+            written = out.Write(&zero, 1);
     }
-    written = written && uint64_t(out.pos()) == tailStart &&
-              out.write(reinterpret_cast<const char *>(tail.data()), qint64(tail.size())) == qint64(tail.size()) &&
-              out.flush();
-    out.close();
+    written = written && uint64_t(out.Tell()) == tailStart && out.Write(tail.data(), qint64(tail.size()));
+    written = out.Close(false) && written;
+    if (!written && writeError)
+        *writeError = out.Error();
     if (!written)
         QFile::remove(path);
     return written;

@@ -16,8 +16,10 @@ struct FIBITMAP;
 // Writes bitmap to path as a little-endian classic TIFF with LZW strips.
 // False, with nothing written at path, when the bitmap or the structure
 // FreeImage made is not one this writer lays out (the caller then lets
-// FreeImage write the file itself).
-bool SaveTiffWithParallelLzw(FIBITMAP *bitmap, const QString &path);
+// FreeImage write the file itself). False too when the file failed (a write
+// the disk did not take whole, a failed close): writeError (when given)
+// then holds the system's reason, and the save has failed.
+bool SaveTiffWithParallelLzw(FIBITMAP *bitmap, const QString &path, QString *writeError = nullptr);
 
 // The TIFF flavour of LZW (codes 9 to 12 bits, most significant bit first,
 // the code width growing one code early) of size bytes into out, which must

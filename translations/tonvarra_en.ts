@@ -856,6 +856,22 @@ Replace the original with the result?</translation>
         <translation>could not be created</translation>
     </message>
     <message>
+        <source>das Bild konnte nicht kodiert werden</source>
+        <translation>the picture could not be encoded</translation>
+    </message>
+    <message>
+        <source>kein Dateiname</source>
+        <translation>no file name</translation>
+    </message>
+    <message>
+        <source>der Ordner existiert nicht</source>
+        <translation>the folder does not exist</translation>
+    </message>
+    <message>
+        <source>Schreibfehler</source>
+        <translation>write error</translation>
+    </message>
+    <message>
         <source>Projektdateien unvollständig.</source>
         <translation>Project files incomplete.</translation>
     </message>

@@ -48,6 +48,10 @@ void ApplyMasterMetadata(FIBITMAP *bitmap, FIBITMAP *master, const QString &mast
 
 // Writes the bitmap to a temporary file beside target and renames it over
 // target only when it was written completely; an existing target stays as it
-// was on any failure. The window's image-write fault hook is asked first.
-bool WriteBitmapAtomically(FIBITMAP *bitmap, int format, const QString &target, int flags);
+// was on any failure, and the temporary file is gone. Every write of the
+// encoder, the sync and the rename are checked. The window's image-write
+// fault hook is asked before the rename. On failure, reason (when given)
+// says why, in words for the user (the system's text for a full disk).
+bool WriteBitmapAtomically(FIBITMAP *bitmap, int format, const QString &target, int flags,
+                           QString *reason = nullptr);
 } // namespace ImageWriter

@@ -22,6 +22,7 @@
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/imagefile.h"
+#include "model/imagefile_write.h"
 #include "model/pngdeflate.h"
 #include "model/tiffdirectory.h"
 #include "model/tiffexif.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -387,44 +389,59 @@ void ApplyMasterMetadata(FIBITMAP *bitmap, FIBITMAP *master, const QString &mast
     OrvMainWindow::add_tags(bitmap);
 }
 
-bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &target, int flags)
+bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &target, int flags, QString *reason)
 {
+    const auto failed = [reason](const QString &why) {
+        if (reason)
+            *reason = why.isEmpty() ? Translated("das Bild konnte nicht kodiert werden") : why;
+        return false;
+    };
     const auto format = FREE_IMAGE_FORMAT(fileFormat);
     const QFileInfo info(target);
-    if (info.fileName().isEmpty() || !info.dir().exists())
-        return false;
+    if (info.fileName().isEmpty())
+        return failed(Translated("kein Dateiname"));
+    if (!info.dir().exists())
+        return failed(Translated("der Ordner existiert nicht"));
     StagedFile::RemoveStaleStaging(target);
+    // The temporary file goes with the object on every failure below.
     QTemporaryFile temporary(info.dir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
     if (!temporary.open())
-        return false;
+        return failed(temporary.errorString());
     temporary.close();
     const QString temporaryPath = temporary.fileName();
-    const QByteArray name = QFile::encodeName(temporaryPath);
-    // A TIFF gets the camera metadata and IPTC records FreeImage's TIFF
-    // writer drops or cuts short.
+    // Each writer reports a write the disk did not take whole: FreeImage's
+    // own writers do not, and a cut file must never take the target's name.
+    QString why;
     if (format == FIF_TIFF) {
-        const ETiffSave saved = SaveTiffFile(bitmap, temporaryPath, flags);
+        // A TIFF gets the camera metadata and IPTC records FreeImage's TIFF
+        // writer drops or cuts short.
+        const ETiffSave saved = SaveTiffFile(bitmap, temporaryPath, flags, &why);
         if (saved == ETiffSave::eFailed)
-            return false; // QTemporaryFile removes the partial file
+            return failed(why);
         if (saved == ETiffSave::eWithoutMetadata)
-            qWarning("%s: the camera metadata could not be added", name.constData());
-    } else if (format == FIF_PNG && SavePngWithParallelDeflate(bitmap, temporaryPath, flags)) {
-        // Deflated in parallel; otherwise FreeImage writes it below.
-    } else if (!FreeImage_Save(format, bitmap, name.constData(), flags)) {
-        return false;
+            qWarning("%s: the camera metadata could not be added", QFile::encodeName(temporaryPath).constData());
+    } else if (format == FIF_PNG && SavePngWithParallelDeflate(bitmap, temporaryPath, flags, &why)) {
+        // Deflated in parallel.
+    } else if (!why.isEmpty()) {
+        return failed(why); // the disk failed the parallel writer
+    } else if (!SaveFreeImageFile(format, bitmap, temporaryPath, flags, &why)) {
+        return failed(why);
     }
     const auto fault = g_imageWriteFault.load();
     if (fault && fault(temporaryPath, target))
-        return false;
+        return failed(Translated("Schreibfehler"));
     const QFile::Permissions permissions =
         QFile::exists(target) ? QFile::permissions(target)
                               : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                  QFile::ReadGroup | QFile::ReadOther);
     QFile::setPermissions(temporaryPath, permissions);
     // The picture is on the disk before it takes the target's name, and the
-    // name before the save counts as done.
-    if (!StagedFile::SyncFile(temporaryPath) || !RenameOver(temporaryPath, target))
-        return false;
+    // name before the save counts as done. A disk that reports its write
+    // errors only at the sync fails here.
+    if (!StagedFile::SyncFile(temporaryPath))
+        return failed(qt_error_string(errno));
+    if (!RenameOver(temporaryPath, target))
+        return failed(qt_error_string(errno));
     temporary.setAutoRemove(false);
     StagedFile::SyncFolderOf(target);
     return true;
@@ -612,8 +629,7 @@ bool OrvMainWindow::WriteImageFile(const SImageFileRequest &request, QString *er
         break;
     }
 
-    OrvProgressThread::AddMessage(kSaveCategory, path + QLatin1Char(' ') + Translated(group->progressText),
-                                  eMESSAGE_NORMAL, 0.5f);
+    PostProgress(0.5f);
 
     if (master)
         ImageWriter::ApplyMasterMetadata(bitmap.get(), master.get(), request.masterPath, group->format, width, height,
@@ -628,9 +644,13 @@ bool OrvMainWindow::WriteImageFile(const SImageFileRequest &request, QString *er
 
     const int flags = SaveFlags(*group, request.quality, request.options);
     const QString target = TargetPathOf(path, *group);
-    if (!ImageWriter::WriteBitmapAtomically(bitmap.get(), group->format, target, flags))
+    QString why;
+    if (!ImageWriter::WriteBitmapAtomically(bitmap.get(), group->format, target, flags, &why))
         return fail(Translated("Dateifehler:") + QLatin1Char(' ') + path + QLatin1Char(' ') +
-                    Translated("konnte nicht erstellt werden"));
+                    Translated("konnte nicht erstellt werden") + QStringLiteral(": ") + why);
+    // Said only of a file that is there: a failed write says so instead.
+    OrvProgressThread::AddMessage(kSaveCategory, path + QLatin1Char(' ') + Translated(group->progressText),
+                                  eMESSAGE_NORMAL);
     OrvProgressThread::AddMessage(kSaveCategory, Translated("Speichern erfolgreich"), eMESSAGE_NORMAL, 1.0f);
     return true;
 }

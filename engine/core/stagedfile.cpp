@@ -8,10 +8,12 @@
 #include <QtCore/QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +55,13 @@ struct SStagedFileFaultAccess
         return fault;
     }
 
+    static bool SyncFails(const QString &target)
+    {
+        const std::lock_guard<std::mutex> lock(s_faultMutex);
+        const CStagedFileFault *fault = Active(target);
+        return fault != nullptr && fault->m_syncFails;
+    }
+
     // Bytes of wanted that the simulated disk takes for target.
     static qint64 Take(const QString &target, qint64 wanted)
     {
@@ -84,8 +93,8 @@ struct SStagedFileFaultAccess
 };
 
 CStagedFileFault::CStagedFileFault(qint64 bytesFree, std::function<void(const QString &)> change,
-                                   const QString &targetSuffix)
-    : m_bytesFree(bytesFree), m_change(std::move(change)), m_targetSuffix(targetSuffix)
+                                   const QString &targetSuffix, bool syncFails)
+    : m_bytesFree(bytesFree), m_change(std::move(change)), m_targetSuffix(targetSuffix), m_syncFails(syncFails)
 {
     const std::lock_guard<std::mutex> lock(s_faultMutex);
     m_previous = s_fault;
@@ -107,6 +116,11 @@ CStagedFileFault::~CStagedFileFault()
 CStagedFileFault CStagedFileFault::DiskFull(qint64 bytesFree, const QString &targetSuffix)
 {
     return CStagedFileFault(std::max<qint64>(bytesFree, 0), {}, targetSuffix);
+}
+
+CStagedFileFault CStagedFileFault::SyncFails(const QString &targetSuffix)
+{
+    return CStagedFileFault(-1, {}, targetSuffix, true);
 }
 
 CStagedFileFault CStagedFileFault::ChangeStaged(std::function<void(const QString &)> change,
@@ -174,9 +188,15 @@ std::atomic<SyncObserver> s_syncObserver{nullptr};
 
 bool Synced(int fd, const QString &path, bool folder)
 {
-    const bool synced = ::fsync(fd) == 0;
+    bool synced = ::fsync(fd) == 0;
+    int error = synced ? 0 : errno;
+    if (synced && !folder && SStagedFileFaultAccess::SyncFails(TargetOfStaged(path))) {
+        error = EIO;
+        synced = false;
+    }
     if (const SyncObserver observer = s_syncObserver.load())
         observer(path, folder);
+    errno = error; // the reason, for the caller that reports it
     return synced;
 }
 } // namespace
@@ -252,5 +272,135 @@ bool Save(const QString &target, QByteArrayView content, const std::function<boo
         return false;
     }
     return true;
+}
+} // namespace StagedFile
+
+namespace StagedFile
+{
+QString TargetOfStaged(const QString &path)
+{
+    static const QRegularExpression staged(QStringLiteral("^\\.?(.+)\\.%1\\.part$").arg(kRandom));
+    const QFileInfo info(path);
+    const QRegularExpressionMatch match = staged.match(info.fileName());
+    if (!match.hasMatch())
+        return path;
+    return info.dir().filePath(match.captured(1));
+}
+
+namespace
+{
+// Bytes written between two hand-overs to the disk.
+constexpr qint64 kWriteBackBytes = qint64(8) << 20;
+
+std::FILE *FileOf(void *file) { return static_cast<std::FILE *>(file); }
+} // namespace
+
+CFileSink::CFileSink(const QString &path, EOpen open) : m_path(path), m_target(TargetOfStaged(path))
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Opened for update, and cut only when there is something to cut: a
+    // fresh empty file is then not flushed again when it is closed. Never
+    // through a link, and only a regular file.
+    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (open == EOpen::eTruncate ? O_CREAT : 0);
+    const int fd = ::open(name.constData(), flags, 0666);
+    if (fd < 0) {
+        Fail(errno);
+        return;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        Fail(EINVAL);
+        return;
+    }
+    if (open == EOpen::eTruncate && status.st_size > 0 && ::ftruncate(fd, 0) != 0) {
+        Fail(errno);
+        ::close(fd);
+        return;
+    }
+    std::FILE *file = ::fdopen(fd, "r+b");
+    if (!file) {
+        Fail(errno);
+        ::close(fd);
+        return;
+    }
+    m_file = file;
+}
+
+CFileSink::~CFileSink()
+{
+    if (m_file)
+        std::fclose(FileOf(m_file));
+}
+
+void CFileSink::Fail(int error)
+{
+    if (m_error.isEmpty())
+        m_error = qt_error_string(error != 0 ? error : EIO);
+}
+
+bool CFileSink::Write(const void *data, qint64 size)
+{
+    if (!m_file || Failed())
+        return false;
+    if (size <= 0)
+        return true;
+    const qint64 taken = SStagedFileFaultAccess::Take(m_target, size);
+    errno = 0;
+    const size_t written = taken > 0 ? std::fwrite(data, 1, size_t(taken), FileOf(m_file)) : 0;
+    if (qint64(written) != size) {
+        // The file system took fewer bytes (a full disk gives a short count
+        // first and ENOSPC after), or the fault seam had no room left.
+        Fail(qint64(written) < taken ? errno : ENOSPC);
+        return false;
+    }
+    HandOver();
+    return true;
+}
+
+qint64 CFileSink::Read(void *data, qint64 size)
+{
+    if (!m_file || size <= 0)
+        return 0;
+    return qint64(std::fread(data, 1, size_t(size), FileOf(m_file)));
+}
+
+bool CFileSink::Seek(qint64 offset, int whence)
+{
+    return m_file && ::fseeko(FileOf(m_file), off_t(offset), whence) == 0;
+}
+
+qint64 CFileSink::Tell() const { return m_file ? qint64(::ftello(FileOf(m_file))) : -1; }
+
+void CFileSink::HandOver()
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    std::FILE *file = FileOf(m_file);
+    const qint64 end = qint64(::ftello(file));
+    if (end - m_handedOver < kWriteBackBytes)
+        return;
+    if (std::fflush(file) != 0) {
+        Fail(errno);
+        return;
+    }
+    // Only a start: a failure here is found by the sync that follows.
+    (void)::sync_file_range(fileno(file), off_t(m_handedOver), off_t(end - m_handedOver), SYNC_FILE_RANGE_WRITE);
+    m_handedOver = end;
+#endif
+}
+
+bool CFileSink::Close(bool sync)
+{
+    if (!m_file)
+        return false;
+    std::FILE *file = FileOf(m_file);
+    m_file = nullptr;
+    if (std::fflush(file) != 0)
+        Fail(errno);
+    if (sync && !Failed() && !SyncHandle(fileno(file), m_path))
+        Fail(errno);
+    if (std::fclose(file) != 0)
+        Fail(errno);
+    return !Failed();
 }
 } // namespace StagedFile

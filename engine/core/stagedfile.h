@@ -12,7 +12,8 @@
 // committed as a success.
 //
 // Settings files (CIniFile::Write, the preset writer) and buffer files
-// (Helper::WriteBufferFile and the buffer sets) are staged here.
+// (Helper::WriteBufferFile and the buffer sets) are staged here; image files
+// are encoded into a staged file through CFileSink.
 //
 // Tests: CStagedFileFault below stands in for a full disk or for a staged
 // file changed behind the writer's back. Tests run as root, where read-only
@@ -64,6 +65,65 @@ bool SyncFolderOf(const QString &path);
 // Syncs an open file; path names it for the observer below.
 bool SyncHandle(int handle, const QString &path);
 
+// The target a staged file stands in for: "<name>" beside it for a staged
+// file "<name>.XXXXXX.part" or ".<name>.XXXXXX.part", path itself for any
+// other file.
+QString TargetOfStaged(const QString &path);
+
+// A file that an encoder writes piece by piece (FreeImage's writers through
+// their IO callbacks, the program's own PNG and TIFF writers), every step
+// checked. FreeImage's writers and libtiff go on after a write of theirs
+// failed and report success: a full disk left a cut file that was taken
+// for a saved picture. Here the first write that is not taken whole (the
+// file system's short count, an error), a failed flush, sync or close,
+// leaves the sink failed with the system's reason, and every later write
+// fails too; the caller asks at the end. The written part is handed to the
+// disk every few megabytes on the way (write-back started, not waited for),
+// so that the sync before a rename finds most of a large file on the disk.
+// A sink on a staged file draws on CStagedFileFault like its target would.
+class CFileSink
+{
+public:
+    enum class EOpen
+    {
+        eTruncate, // created when missing, cut to nothing
+        eUpdate,   // an existing file, its bytes kept
+    };
+
+    explicit CFileSink(const QString &path, EOpen open = EOpen::eTruncate);
+    // Closes the file unchecked when Close was not called.
+    ~CFileSink();
+    CFileSink(const CFileSink &) = delete;
+    CFileSink &operator=(const CFileSink &) = delete;
+
+    bool IsOpen() const { return m_file != nullptr; }
+    // False when the sink failed, now or before: fewer than size bytes went
+    // to the file.
+    bool Write(const void *data, qint64 size);
+    // Bytes read at the current position (libtiff reads back what it wrote).
+    qint64 Read(void *data, qint64 size);
+    // whence as fseek's; false when the position could not be set.
+    bool Seek(qint64 offset, int whence);
+    qint64 Tell() const;
+    // Flushes, syncs (with sync set) and closes. False when that failed or
+    // any write before did; Error then says why.
+    bool Close(bool sync = true);
+
+    bool Failed() const { return !m_error.isEmpty(); }
+    // The system's reason for the first failure; empty while none happened.
+    const QString &Error() const { return m_error; }
+
+private:
+    void Fail(int error);
+    void HandOver();
+
+    QString m_path;
+    QString m_target; // what the fault seam knows the file by
+    void *m_file = nullptr; // std::FILE
+    qint64 m_handedOver = 0;
+    QString m_error;
+};
+
 // For tests: called with every path synced (a folder's with folder set),
 // after the sync. nullptr ends it; returns the previous observer.
 using SyncObserver = void (*)(const QString &path, bool folder);
@@ -105,6 +165,10 @@ public:
     // change(staged name) runs after a staged file was written completely and
     // before it is checked and committed, as if another program or a failing
     // disk changed it there.
+    // Every sync of a staged file (not of its folder) fails, as on a disk
+    // that reports its write errors only there.
+    [[nodiscard]] static CStagedFileFault SyncFails(const QString &targetSuffix = QString());
+
     [[nodiscard]] static CStagedFileFault ChangeStaged(std::function<void(const QString &staged)> change,
                                                         const QString &targetSuffix = QString());
 
@@ -116,12 +180,14 @@ public:
     qint64 BytesFree() const { return m_bytesFree.load(); }
 
 private:
-    CStagedFileFault(qint64 bytesFree, std::function<void(const QString &)> change, const QString &targetSuffix);
+    CStagedFileFault(qint64 bytesFree, std::function<void(const QString &)> change, const QString &targetSuffix,
+                     bool syncFails = false);
 
     friend struct SStagedFileFaultAccess;
 
     std::atomic<qint64> m_bytesFree; // -1: no limit
     std::function<void(const QString &)> m_change;
     QString m_targetSuffix;
+    bool m_syncFails;
     CStagedFileFault *m_previous;
 };

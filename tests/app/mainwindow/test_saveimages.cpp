@@ -13,6 +13,8 @@
 #include "model/tiffdirectory.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/stagedfile.h"
+#include "tests/app/mainwindow/continuepresser.h"
+#include "app/frame/orvprogresswindow.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
 
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -863,6 +866,76 @@ TEST_F(SaveImageTest, FailingWriteKeepsTheOldFile)
         EXPECT_EQ(ReadBytes(target), old) << name;
         EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << name;
         QFile::remove(target);
+    }
+}
+
+// A disk that fails the write of the result, in every format the writer
+// knows: the encoder's writes cut short (nothing fits, half the file fits),
+// or the sync before the rename failing. The older file stays byte for byte,
+// no temporary file is left, and the progress log names the file and the
+// system's reason, with no line saying the file is saved.
+TEST_F(SaveImageTest, AFullDiskFailsEveryFormatAndKeepsTheOldFile)
+{
+    const char *endings[] = {".tif", ".pn8", ".jpg", ".tiff", ".png", ".jp2",
+                             ".ppm", ".hdr", ".exr", ".tif32", ".pfm"};
+    enum EFault { eNothingFits, eHalfFits, eSyncFails };
+    const char *faultNames[] = {"nothing fits", "half the file fits", "the sync fails"};
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const QString ioError = QString::fromLocal8Bit(std::strerror(EIO));
+    // A picture that no encoder makes small.
+    constexpr int w = 48, h = 40; // the JPEG 2000 encoder wants 32 or more each way
+    std::vector<uint16_t> picture(size_t(w) * h * 3);
+    uint32_t state = 12345;
+    for (uint16_t &v : picture) {
+        state = state * 1664525u + 1013904223u;
+        v = uint16_t(state >> 16);
+    }
+    QTemporaryDir reference;
+    ASSERT_TRUE(reference.isValid());
+    const QByteArray old("the photographer's earlier result, which must survive");
+    CContinuePresser continuePresser;
+    for (const char *ending : endings) {
+        // What the format writes on a healthy disk.
+        const QString healthy = reference.filePath(QStringLiteral("r") + QLatin1String(ending));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(healthy, picture.data(), 100, false, w, h, QString(), nullptr))
+            << ending << " " << m_pWindow->m_strLastSaveError.toStdString();
+        const QString written = QString(healthy).replace(QLatin1String(".pn8"), QLatin1String(".png"))
+                                    .replace(QLatin1String(".tif32"), QLatin1String(".tif"));
+        ASSERT_GT(QFileInfo(written).size(), 16) << ending;
+        for (const EFault fault : {eNothingFits, eHalfFits, eSyncFails}) {
+            SCOPED_TRACE(std::string(ending) + ", " + faultNames[fault]);
+            const QString path = Path(QStringLiteral("storm") + QLatin1String(ending));
+            const QString target = QString(path).replace(QLatin1String(".pn8"), QLatin1String(".png"))
+                                       .replace(QLatin1String(".tif32"), QLatin1String(".tif"));
+            ASSERT_TRUE(WriteBytes(target, old));
+            bool saved = true;
+            const QString before = continuePresser.Log();
+            const auto save = [&] {
+                OrvProgressThread progress(1, 0);
+                OrvProgressThread::OpenCategory(4);
+                saved = m_pWindow->SaveImageFile(path, picture.data(), 100, false, w, h, QString(), nullptr);
+                progress.Quit();
+            };
+            if (fault == eSyncFails) {
+                const auto disk = CStagedFileFault::SyncFails();
+                save();
+            } else {
+                const auto disk = CStagedFileFault::DiskFull(fault == eNothingFits ? 0 : QFileInfo(written).size() / 2);
+                save();
+            }
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(ReadBytes(target), old);
+            EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList{QFileInfo(target).fileName()});
+            const QString error = m_pWindow->m_strLastSaveError;
+            EXPECT_TRUE(error.contains(path)) << error.toStdString();
+            EXPECT_TRUE(error.contains(fault == eSyncFails ? ioError : noSpace)) << error.toStdString();
+            const QString log = continuePresser.Log().mid(before.size());
+            EXPECT_TRUE(log.contains(error)) << log.toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral(" gespeichert."))) << log.toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral("Speichern erfolgreich"))) << log.toStdString();
+            ASSERT_TRUE(QFile::remove(target));
+        }
     }
 }
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -216,3 +219,65 @@ TEST_F(StagedFileTest, TheNextWriteRemovesStaleStagingSiblingsOfItsTarget)
     expected.removeOne(QStringLiteral("other.ini.a1B2c3.part"));
     EXPECT_EQ(Entries(), expected);
 }
+
+namespace {
+
+// An encoder's file written piece by piece: a disk that takes only part of a
+// write leaves the sink failed with the system's reason from then on, also
+// where the file system's own count would look whole; the seam knows a
+// staged file by its target's name.
+TEST_F(StagedFileTest, ASinkNotesTheFirstWriteTheDiskDidNotTake)
+{
+    struct SCase
+    {
+        const char *name;
+        const char *file;
+        const char *target; // what the fault seam knows the file by
+    } cases[] = {
+        {"hidden staged", ".storm.png.Ab12Cd.part", "storm.png"},
+        {"plain staged", "storm.png.zZ09aa.part", "storm.png"},
+        {"not staged", "storm.png", "storm.png"},
+        {"too short a random part", ".storm.png.Ab12.part", ".storm.png.Ab12.part"},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StagedFile::TargetOfStaged(Path(c.file)), Path(c.target));
+    }
+
+    const QString staged = Path(".storm.png.Ab12Cd.part");
+    {
+        const auto disk = CStagedFileFault::DiskFull(10, QStringLiteral("storm.png"));
+        StagedFile::CFileSink sink(staged);
+        ASSERT_TRUE(sink.IsOpen());
+        EXPECT_TRUE(sink.Write("0123456", 7));
+        EXPECT_FALSE(sink.Failed());
+        EXPECT_FALSE(sink.Write("789ABC", 6));
+        EXPECT_TRUE(sink.Failed());
+        // Later writes that would fit fail too: the file has a hole.
+        EXPECT_FALSE(sink.Write("", 0) && sink.Write("x", 1));
+        EXPECT_FALSE(sink.Close(false));
+        EXPECT_EQ(sink.Error(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+    EXPECT_EQ(Bytes(staged), QByteArray("0123456789"));
+    {
+        const auto disk = CStagedFileFault::SyncFails(QStringLiteral("storm.png"));
+        StagedFile::CFileSink sink(staged);
+        EXPECT_TRUE(sink.Write("abc", 3));
+        EXPECT_FALSE(sink.Close(true));
+        EXPECT_EQ(sink.Error(), QString::fromLocal8Bit(std::strerror(EIO)));
+    }
+    {
+        // Kept bytes: the update writes over them in place.
+        StagedFile::CFileSink sink(staged, StagedFile::CFileSink::EOpen::eUpdate);
+        EXPECT_TRUE(sink.Seek(1, SEEK_SET) && sink.Write("X", 1));
+        EXPECT_TRUE(sink.Close(true));
+        EXPECT_TRUE(sink.Error().isEmpty());
+    }
+    EXPECT_EQ(Bytes(staged), QByteArray("aXc"));
+    StagedFile::CFileSink missing(Path("missing/x.png"), StagedFile::CFileSink::EOpen::eTruncate);
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_FALSE(missing.Write("x", 1));
+    EXPECT_EQ(missing.Error(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+}
+
+} // namespace
