@@ -940,6 +940,10 @@ Replace the original with the result?</translation>
         <translation>is saved as 16-bit .png.</translation>
     </message>
     <message>
+        <source>wird als 16-Bit .tif gespeichert.</source>
+        <translation>is saved as 16-bit .tif.</translation>
+    </message>
+    <message>
         <source>wird als 16-Bit .jp2 gespeichert.</source>
         <translation>is saved as 16-bit .jp2.</translation>
     </message>

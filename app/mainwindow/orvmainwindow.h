@@ -1061,11 +1061,17 @@ public:
     // the type of the chosen filter: a name without that type's ending gets
     // it, in place of an ending of another type.
     static QString ResultPathWithEnding(const QString &path, const QString &filter);
-    // The path the result is written to for a name the user typed and
-    // accepted with that filter: an ending of another file type than the
-    // filter's stays (in its usual letters), for the user named the type;
-    // otherwise as ResultPathWithEnding.
+    // The file a name the user typed and accepted with that filter names: a
+    // typed ending of a type the program writes stays (in the writer's
+    // letters, ".jpeg" as ".jpg"), for the user named the type; a name
+    // without one gets the filter's ending.
     static QString TypedResultPath(const QString &path, const QString &filter);
+    // The path handed to the image writer for that file: a typed ".png" or
+    // ".tif" is written at the chosen type's depth as far as the ending
+    // allows (".png" 8-bit after an 8-bit type, else 16-bit; ".tif" 8-bit,
+    // 16-bit or float), in the writer's name for that form (".pn8",
+    // ".tif16", ".tif32", each written under the typed name).
+    static QString ResultWriterPath(const QString &path, const QString &filter);
     // Replaces the save dialog of the result image; it gets what the dialog
     // would show (the proposed file, the filter list and the preselected
     // filter) and returns the chosen file, empty for a cancel. An empty

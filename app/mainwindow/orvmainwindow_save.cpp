@@ -90,6 +90,7 @@ constexpr SFormatGroup kFormatGroups[] = {
     {".ppm", ESampleKind::e16Bit, FIF_PPMRAW, EFlagSource::eNone, "wird als 16-Bit .ppm gespeichert.", false, false},
     {".hdr", ESampleKind::eFloat, FIF_HDR, EFlagSource::eNone, "wird als HDR .hdr gespeichert.", false, false},
     {".exr", ESampleKind::eFloat, FIF_EXR, EFlagSource::eExr, "wird als OpenEXR .exr gespeichert.", false, false},
+    {".tif16", ESampleKind::e16Bit, FIF_TIFF, EFlagSource::eTiff, "wird als 16-Bit .tif gespeichert.", true, true},
     {".tif32", ESampleKind::eFloat, FIF_TIFF, EFlagSource::eTiff, "wird als 32-Bit .tif32 gespeichert.", true, false},
     {".pfm", ESampleKind::eFloat, FIF_PFM, EFlagSource::eNone, "wird als 32-Bit .pfm gespeichert.", false, false},
 };
@@ -102,14 +103,14 @@ const SFormatGroup *FormatGroupOf(const QString &path)
     return nullptr;
 }
 
-// ".pn8" and ".tif32" name the sample form only: the file gets the ordinary
-// ending, and nothing else in the path changes.
+// ".pn8", ".tif16" and ".tif32" name the sample form only: the file gets the
+// ordinary ending, and nothing else in the path changes.
 QString TargetPathOf(const QString &path, const SFormatGroup &group)
 {
     const QString ending = QLatin1String(group.ending);
     if (ending == QLatin1String(".pn8"))
         return path.left(path.size() - 4) + QStringLiteral(".png");
-    if (ending == QLatin1String(".tif32"))
+    if (ending == QLatin1String(".tif16") || ending == QLatin1String(".tif32"))
         return path.left(path.size() - 6) + QStringLiteral(".tif");
     return path;
 }
@@ -644,12 +645,14 @@ bool OrvMainWindow::WriteImageFile(const SImageFileRequest &request, QString *er
 
     const int flags = SaveFlags(*group, request.quality, request.options);
     const QString target = TargetPathOf(path, *group);
+    // Both lines name the file the user sees, not the writer's name for its
+    // form (".pn8", ".tif16", ".tif32").
     QString why;
     if (!ImageWriter::WriteBitmapAtomically(bitmap.get(), group->format, target, flags, &why))
-        return fail(Translated("Dateifehler:") + QLatin1Char(' ') + path + QLatin1Char(' ') +
+        return fail(Translated("Dateifehler:") + QLatin1Char(' ') + target + QLatin1Char(' ') +
                     Translated("konnte nicht erstellt werden") + QStringLiteral(": ") + why);
     // Said only of a file that is there: a failed write says so instead.
-    OrvProgressThread::AddMessage(kSaveCategory, path + QLatin1Char(' ') + Translated(group->progressText),
+    OrvProgressThread::AddMessage(kSaveCategory, target + QLatin1Char(' ') + Translated(group->progressText),
                                   eMESSAGE_NORMAL);
     OrvProgressThread::AddMessage(kSaveCategory, Translated("Speichern erfolgreich"), eMESSAGE_NORMAL, 1.0f);
     return true;

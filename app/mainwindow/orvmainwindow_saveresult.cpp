@@ -93,6 +93,31 @@ QString EndingOfFilter(const QString &filter)
     return {};
 }
 
+// The sample depth of a type in the list: 8, 16, or 32 for the float types.
+int DepthOfEnding(const QString &ending)
+{
+    if (ending == QLatin1String(".tif") || ending == QLatin1String(".jpg"))
+        return 8;
+    if (ending == QLatin1String(".tiff") || ending == QLatin1String(".png") || ending == QLatin1String(".jp2") ||
+        ending == QLatin1String(".ppm"))
+        return 16;
+    return ending.isEmpty() ? 0 : 32;
+}
+
+// A name's ending of a type the program writes, in the letters the writer
+// knows it by (".jpeg" is its ".jpg"); empty for any other name.
+QString TypedEnding(const QString &name)
+{
+    for (const SResultFormat &format : kResultFormats) {
+        const QLatin1String known(format.ending);
+        if (name.size() > known.size() && name.endsWith(known, Qt::CaseInsensitive))
+            return known;
+    }
+    if (name.size() > 5 && name.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive))
+        return QStringLiteral(".jpeg");
+    return {};
+}
+
 // The save dialog of the result: Qt's own, so that the name is completed
 // before the dialog asks whether an existing file is to be replaced.
 class CResultSaveDialog : public QFileDialog
@@ -293,26 +318,38 @@ QString OrvMainWindow::ResultPathWithEnding(const QString &path, const QString &
         return path;
     // An ending of another type (or this one in other letters) gives way to
     // the chosen type's; any other name keeps all it has.
-    QString base = name;
-    for (const SResultFormat &format : kResultFormats) {
-        const QLatin1String known(format.ending);
-        if (name.size() > known.size() && name.endsWith(known, Qt::CaseInsensitive)) {
-            base = name.left(name.size() - known.size());
-            break;
-        }
-    }
-    if (base == name && name.size() > 5 && name.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive))
-        base = name.left(name.size() - 5);
-    return path.left(slash + 1) + base + ending;
+    const QString typed = TypedEnding(name);
+    return path.left(slash + 1) + name.left(name.size() - typed.size()) + ending;
 }
 
 QString OrvMainWindow::TypedResultPath(const QString &path, const QString &filter)
 {
-    // The chosen type is what the user picked in the list: a typed ending of
-    // another type (".tif" with PNG chosen) gives way to it, as does a TIFF
-    // ending of the other depth; ".jpeg" is the JPEG the writer knows as
-    // ".jpg". Without a known type the name stays as typed.
-    return ResultPathWithEnding(path, filter);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    const QString typed = TypedEnding(name);
+    if (typed.isEmpty())
+        return ResultPathWithEnding(path, filter);
+    // The user named the type: the ending stays, in the writer's letters.
+    const QString ending = typed == QLatin1String(".jpeg") ? QStringLiteral(".jpg") : typed;
+    return path.left(slash + 1) + name.left(name.size() - typed.size()) + ending;
+}
+
+QString OrvMainWindow::ResultWriterPath(const QString &path, const QString &filter)
+{
+    // .png and .tif are written at more than one depth: the depth of the
+    // type chosen in the list, as near as the ending allows (a PNG holds no
+    // floats). Every other ending has one type.
+    const int depth = DepthOfEnding(EndingOfFilter(filter));
+    const auto replaced = [&path](qsizetype cut, const char *ending) {
+        return path.left(path.size() - cut) + QLatin1String(ending);
+    };
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseSensitive) && depth == 8)
+        return replaced(4, ".pn8");
+    if (path.endsWith(QLatin1String(".tif"), Qt::CaseSensitive) && depth == 16)
+        return replaced(4, ".tif16");
+    if (path.endsWith(QLatin1String(".tif"), Qt::CaseSensitive) && depth == 32)
+        return replaced(4, ".tif32");
+    return path;
 }
 
 QString OrvMainWindow::resultDialogStartFolder(QString *resultsFolder) const
@@ -364,8 +401,13 @@ QString OrvMainWindow::saveResultAskForPath(unsigned int formatCode, bool bForSe
         CResultSaveDialog dialog(this, title, startFolder, m_strImageSaveFilter, originals);
         dialog.selectNameFilter(shownFilter);
         dialog.selectFile(proposedPath);
-        if (dialog.exec() == QDialog::Accepted)
+        if (dialog.exec() == QDialog::Accepted) {
+            // The file the dialog named, written in the type its ending and
+            // the chosen type give.
             chosen = dialog.selectedFiles().value(0);
+            if (!chosen.isEmpty())
+                chosen = ResultWriterPath(chosen, dialog.selectedNameFilter());
+        }
     }
 
     if (!chosen.isEmpty() && resultsFolder.isEmpty() && !bForSending)

@@ -928,7 +928,7 @@ TEST_F(SaveImageTest, AFullDiskFailsEveryFormatAndKeepsTheOldFile)
             EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                       QStringList{QFileInfo(target).fileName()});
             const QString error = m_pWindow->m_strLastSaveError;
-            EXPECT_TRUE(error.contains(path)) << error.toStdString();
+            EXPECT_TRUE(error.contains(target)) << error.toStdString();
             EXPECT_TRUE(error.contains(fault == eSyncFails ? ioError : noSpace)) << error.toStdString();
             const QString log = continuePresser.Log().mid(before.size());
             EXPECT_TRUE(log.contains(error)) << log.toStdString();

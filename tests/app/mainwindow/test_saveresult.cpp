@@ -624,10 +624,11 @@ private:
     SSeen m_Seen;
 };
 
-// The real dialog: the proposed name carries the ending of the filter shown,
-// a typed name is written in the type of the chosen filter whatever ending
-// was typed, and the file
-// carries the camera's metadata and profile but not its old thumbnail.
+// The real dialog: the proposed name carries the ending of the filter shown;
+// a typed ending of a type the program writes wins and the file is written
+// in that type, at the chosen type's depth where the ending has two (.png,
+// .tif); a name without an ending takes the chosen type. The file carries
+// the camera's metadata and profile but not its old thumbnail.
 TEST_F(SaveResultTest, TheDialogsNameIsSavedInTheChosenType)
 {
     struct SCase
@@ -642,14 +643,18 @@ TEST_F(SaveResultTest, TheDialogsNameIsSavedInTheChosenType)
     const SCase cases[] = {
         {"the proposed name", "", "", "IMG_0001.jpg", FIF_JPEG, FIT_BITMAP},
         {"a name without ending", "Ergebnis", "PNG 16-Bit (*.png)", "Ergebnis.png", FIF_PNG, FIT_RGB16},
-        {"the 8-bit ending with TIFF 16-Bit", "Ergebnis.tif", "TIFF 16-Bit (*.tiff)", "Ergebnis.tiff", FIF_TIFF,
-         FIT_RGB16},
+        {".tif with TIFF 16-Bit: 16 bits under the typed name", "Ergebnis.tif", "TIFF 16-Bit (*.tiff)",
+         "Ergebnis.tif", FIF_TIFF, FIT_RGB16},
         {"an ending in capitals", "Ergebnis.JPG", "Jpeg 8-Bit (*.jpg)", "Ergebnis.jpg", FIF_JPEG, FIT_BITMAP},
-        {"TIF 8-Bit with the 16-bit ending", "Ergebnis.tiff", "TIF 8-Bit (*.tif)", "Ergebnis.tif", FIF_TIFF,
-         FIT_BITMAP},
-        {"a typed PNG with TIFF 16-Bit", "Ergebnis.png", "TIFF 16-Bit (*.tiff)", "Ergebnis.tiff", FIF_TIFF,
+        {"the 16-bit ending with TIF 8-Bit", "Ergebnis.tiff", "TIF 8-Bit (*.tif)", "Ergebnis.tiff", FIF_TIFF,
          FIT_RGB16},
-        {"a typed TIFF with PNG 16-Bit", "Ergebnis.tif", "PNG 16-Bit (*.png)", "Ergebnis.png", FIF_PNG, FIT_RGB16},
+        {"a typed PNG with TIFF 16-Bit", "Ergebnis.png", "TIFF 16-Bit (*.tiff)", "Ergebnis.png", FIF_PNG, FIT_RGB16},
+        {"a typed TIFF with PNG 16-Bit", "Ergebnis.tif", "PNG 16-Bit (*.png)", "Ergebnis.tif", FIF_TIFF, FIT_RGB16},
+        {"a typed TIFF with TIF 8-Bit", "Ergebnis.tif", "TIF 8-Bit (*.tif)", "Ergebnis.tif", FIF_TIFF, FIT_BITMAP},
+        {"a typed PNG with Jpeg 8-Bit: 8 bits", "storm.png", "Jpeg 8-Bit (*.jpg)", "storm.png", FIF_PNG,
+         FIT_BITMAP},
+        {"a typed JPEG with PNG 16-Bit", "x.jpg", "PNG 16-Bit (*.png)", "x.jpg", FIF_JPEG, FIT_BITMAP},
+        {"a typed .jpeg with PPM 16-Bit", "x.jpeg", "PPM 16-Bit (*.ppm)", "x.jpg", FIF_JPEG, FIT_BITMAP},
     };
     OrvMainWindow::SetResultSaveDialog({});
     ASSERT_NO_FATAL_FAILURE(OpenDocument());
@@ -728,12 +733,12 @@ TEST_F(SaveResultTest, TheReturnKeyAndTheSaveButtonSaveInTheChosenType)
         SCOPED_TRACE(end == CSaveDialogFiller::EEnd::ReturnKey ? "Return key" : "Save button");
         const QString written = m_Folder.filePath(QStringLiteral("Ergebnis.tiff"));
         QFile::remove(written);
-        CSaveDialogFiller filler(QStringLiteral("Ergebnis.tif"), QStringLiteral("TIFF 16-Bit (*.tiff)"), end);
+        CSaveDialogFiller filler(QStringLiteral("Ergebnis"), QStringLiteral("TIFF 16-Bit (*.tiff)"), end);
         m_pWindow->saveResultImage();
 
         ASSERT_TRUE(filler.Seen().shown);
         EXPECT_TRUE(filler.Seen().nameHadFocus);
-        EXPECT_FALSE(QFileInfo::exists(m_Folder.filePath(QStringLiteral("Ergebnis.tif"))));
+        EXPECT_FALSE(QFileInfo::exists(m_Folder.filePath(QStringLiteral("Ergebnis"))));
         const QByteArray name = QFile::encodeName(written);
         ASSERT_EQ(FreeImage_GetFileType(name.constData(), 0), FIF_TIFF);
         BitmapPtr saved(FreeImage_Load(FIF_TIFF, name.constData(), FIF_LOAD_NOPIXELS));
@@ -832,9 +837,10 @@ TEST(ResultPathWithEnding, TheChosenTypesEndingWins)
             << c.path << " " << c.filter;
 }
 
-// The type chosen in the list wins over a typed ending of another type, of
-// other depth or in other letters; a name without a known ending gets it.
-TEST(ResultPathWithEnding, ATypedEndingOfAnotherTypeGivesWayToTheChosenType)
+// A typed ending of a type the program writes wins over the type chosen in
+// the list, in the writer's letters; a name without such an ending gets the
+// chosen type's.
+TEST(ResultPathWithEnding, ATypedEndingOfAWrittenTypeWins)
 {
     struct SCase
     {
@@ -843,20 +849,52 @@ TEST(ResultPathWithEnding, ATypedEndingOfAnotherTypeGivesWayToTheChosenType)
         const char *expected;
     };
     const SCase cases[] = {
-        {"/a/tiny_result.png", "TIFF 16-Bit (*.tiff)", "/a/tiny_result.tiff"},
-        {"/a/b.PNG", "TIFF 16-Bit (*.tiff)", "/a/b.tiff"},
-        {"/a/x.tif", "PNG 16-Bit (*.png)", "/a/x.png"},
-        {"/a/b.jpeg", "PNG 16-Bit (*.png)", "/a/b.png"},
-        {"/a/b.tiff", "Jpeg 8-Bit (*.jpg)", "/a/b.jpg"},
-        {"/a/b.tif", "TIFF 16-Bit (*.tiff)", "/a/b.tiff"},
-        {"/a/b.TIFF", "TIF 8-Bit (*.tif)", "/a/b.tif"},
+        {"/a/tiny_result.png", "TIFF 16-Bit (*.tiff)", "/a/tiny_result.png"},
+        {"/a/b.PNG", "TIFF 16-Bit (*.tiff)", "/a/b.png"},
+        {"/a/x.tif", "PNG 16-Bit (*.png)", "/a/x.tif"},
+        {"/a/b.jpeg", "PNG 16-Bit (*.png)", "/a/b.jpg"},
+        {"/a/b.tiff", "Jpeg 8-Bit (*.jpg)", "/a/b.tiff"},
+        {"/a/b.tif", "TIFF 16-Bit (*.tiff)", "/a/b.tif"},
+        {"/a/b.TIFF", "TIF 8-Bit (*.tif)", "/a/b.tiff"},
         {"/a/b.JPG", "Jpeg 8-Bit (*.jpg)", "/a/b.jpg"},
+        {"/a/b.exr", "Jpeg 8-Bit (*.jpg)", "/a/b.exr"},
         {"/a/b", "PPM 16-Bit (*.ppm)", "/a/b.ppm"},
+        {"/a/.png", "Jpeg 8-Bit (*.jpg)", "/a/.png.jpg"},
         {"/a.png/b.v2", "Jpeg 16-Bit (*.jp2)", "/a.png/b.v2.jp2"},
         {"/a/b.png", "Unbekannt (*.xyz)", "/a/b.png"},
     };
     for (const SCase &c : cases)
         EXPECT_EQ(OrvMainWindow::TypedResultPath(QString::fromUtf8(c.path), QString::fromLatin1(c.filter)).toStdString(),
+                  c.expected)
+            << c.path << " " << c.filter;
+}
+
+// The writer's name for a typed .png or .tif at the chosen type's depth; every
+// other ending is written as it stands.
+TEST(ResultPathWithEnding, ATypedPngOrTifTakesTheChosenTypesDepth)
+{
+    struct SCase
+    {
+        const char *path;
+        const char *filter;
+        const char *expected;
+    };
+    const SCase cases[] = {
+        {"/a/storm.png", "Jpeg 8-Bit (*.jpg)", "/a/storm.pn8"},
+        {"/a/storm.png", "TIF 8-Bit (*.tif)", "/a/storm.pn8"},
+        {"/a/storm.png", "TIFF 16-Bit (*.tiff)", "/a/storm.png"},
+        {"/a/storm.png", "TIFF 32-Bit (*.tif32 *.tif)", "/a/storm.png"},
+        {"/a/storm.tif", "Jpeg 8-Bit (*.jpg)", "/a/storm.tif"},
+        {"/a/storm.tif", "PNG 16-Bit (*.png)", "/a/storm.tif16"},
+        {"/a/storm.tif", "Jpeg 16-Bit (*.jp2)", "/a/storm.tif16"},
+        {"/a/storm.tif", "TIFF 32-Bit (*.tif32 *.tif)", "/a/storm.tif32"},
+        {"/a/x.jpg", "PNG 16-Bit (*.png)", "/a/x.jpg"},
+        {"/a/x.tiff", "TIF 8-Bit (*.tif)", "/a/x.tiff"},
+        {"/a.tif/x.ppm", "PNG 16-Bit (*.png)", "/a.tif/x.ppm"},
+    };
+    for (const SCase &c : cases)
+        EXPECT_EQ(OrvMainWindow::ResultWriterPath(QString::fromUtf8(c.path), QString::fromLatin1(c.filter))
+                      .toStdString(),
                   c.expected)
             << c.path << " " << c.filter;
 }
