@@ -94,6 +94,9 @@ QPushButton *CCropWindow::MakeButton(const QString &icon, const QString &tip, in
     button->setToolTip(tip);
     button->setFixedSize(w, h);
     button->setCheckable(checkable);
+    // Enter means the window's accept button, whichever button was pressed
+    // last (a focused auto-default button would take Enter for itself).
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -281,6 +284,7 @@ void CCropWindow::CreateDialogControlsA(QHBoxLayout *row)
     auto *save = MakeButton(QString(), Tip("tooltip Crop Window Speichern"), kDialogW, kDialogH, false);
     save->setText(Tr("Speichern"));
     save->setObjectName(QStringLiteral("accept"));
+    save->setDefault(true);
     connect(save, &QPushButton::clicked, this, &CCropWindow::OnAccept);
     row->addWidget(save, 1, Qt::AlignRight);
     auto *cancel = MakeButton(QString(), Tip("tooltip Crop Window Abbrechen"), kDialogW, kDialogH, false);
@@ -296,6 +300,7 @@ void CCropWindow::CreateDialogControlsB(QHBoxLayout *row)
         MakeButton(QString(), Tip("tooltip Crop Window Exposure Series Übernehmen"), kDialogW, kDialogH, false);
     m_pAcceptButton->setText(Tr("Übernehmen"));
     m_pAcceptButton->setObjectName(QStringLiteral("accept"));
+    m_pAcceptButton->setDefault(true);
     connect(m_pAcceptButton, &QPushButton::clicked, this, &CCropWindow::OnAccept);
     row->addWidget(m_pAcceptButton, 1, Qt::AlignRight);
     auto *cancel =

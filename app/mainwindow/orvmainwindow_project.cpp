@@ -253,6 +253,9 @@ int OrvMainWindow::askToSaveProject(bool ask)
         QPushButton *yes = box.addButton(tr("Ja"), QMessageBox::ActionRole);
         box.addButton(tr("Nein"), QMessageBox::ActionRole);
         QPushButton *cancel = box.addButton(tr("Abbrechen"), QMessageBox::ActionRole);
+        // Escape (and the title bar's close button) keeps the document, as
+        // "Abbrechen" does: neither may throw the user's work away.
+        box.setEscapeButton(cancel);
         box.setStyleSheet(GUI::ReplaceStyleSheetCodes(QStringLiteral(
             "QLabel { color: #STYLE_TEXTCOLOR; } QMessageBox { background: #STYLE_BACKGROUND; } "
             "QPushButton { min-width: 85px; min-height: 20px; "

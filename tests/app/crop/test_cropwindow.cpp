@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -137,6 +139,88 @@ TEST_F(CropWindowTest, ShowHandsBackWhatThePathGives)
         if (c.cancelled)
             EXPECT_TRUE(d.m_strSubTitle.isEmpty());
     }
+}
+
+// Enter and Escape as the user presses them, wherever the focus stands:
+// Enter is the window's accept button ("Speichern", or "Übernehmen" once a
+// selection allows it), also after another button was pressed or while the
+// caption is typed; Escape cancels.
+TEST_F(CropWindowTest, EnterAcceptsAndEscapeCancels)
+{
+    Picture(600, 400);
+    enum EBefore { eNothing, eHelperButton, eResetButton, eCaptionTyped, eSelection };
+    struct SCase
+    {
+        const char *name;
+        CCropWindow::EMode mode;
+        EBefore before;
+        int key;
+        bool cancelled;
+    };
+    const SCase cases[] = {
+        {"Enter right away", CCropWindow::eSAVE_RESULT, eNothing, Qt::Key_Return, false},
+        {"keypad Enter right away", CCropWindow::eSAVE_RESULT, eNothing, Qt::Key_Enter, false},
+        {"Enter after a help-line button", CCropWindow::eSAVE_RESULT, eHelperButton, Qt::Key_Return, false},
+        {"Enter after Reset", CCropWindow::eSAVE_RESULT, eResetButton, Qt::Key_Return, false},
+        {"Enter in the caption", CCropWindow::eSAVE_RESULT, eCaptionTyped, Qt::Key_Return, false},
+        {"Escape", CCropWindow::eSAVE_RESULT, eHelperButton, Qt::Key_Escape, true},
+        {"Escape in the caption", CCropWindow::eSAVE_RESULT, eCaptionTyped, Qt::Key_Escape, true},
+        {"series: Enter with a selection", CCropWindow::eEXPOSURE_SERIES, eSelection, Qt::Key_Return, false},
+        {"series: Escape with a selection", CCropWindow::eEXPOSURE_SERIES, eSelection, Qt::Key_Escape, true},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CCropWindow window(nullptr, c.mode, Source());
+        bool stillOpen = false;
+        const SCropResult result = Run(window, [&](CCropWindow &w) {
+            w.activateWindow();
+            QApplication::setActiveWindow(&w);
+            switch (c.before) {
+            case eNothing: break;
+            case eHelperButton:
+            case eResetButton: {
+                // Pressed with the mouse, which leaves the focus on it.
+                auto *button = Child<QPushButton>(w, c.before == eHelperButton ? "helper_2" : "reset");
+                button->setFocus(Qt::MouseFocusReason);
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
+            case eCaptionTyped: {
+                auto *caption = Child<QLineEdit>(w, "caption_text");
+                caption->setFocus(Qt::MouseFocusReason);
+                QTest::keyClicks(caption, QStringLiteral("Acutix"));
+                break;
+            }
+            case eSelection: Choose(w, 64); break;
+            }
+            QWidget *focused = QApplication::focusWidget();
+            QTest::keyClick(focused && focused->window() == &w ? focused : &w, Qt::Key(c.key));
+            stillOpen = w.isVisible();
+            if (stillOpen)
+                w.CloseControlled();
+        });
+        EXPECT_FALSE(stillOpen);
+        EXPECT_EQ(result.m_bCancelled, c.cancelled);
+        if (!c.cancelled && c.before == eCaptionTyped)
+            EXPECT_EQ(result.m_CropData.m_strSubTitle, QStringLiteral("Acutix"));
+        if (!c.cancelled && c.before == eSelection)
+            EXPECT_TRUE(result.m_CropData.m_bCropUsed);
+    }
+
+    // The series without a selection cannot be taken: Enter leaves the
+    // window open, and Escape then cancels it.
+    CCropWindow series(nullptr, CCropWindow::eEXPOSURE_SERIES, Source());
+    bool openAfterEnter = false;
+    const SCropResult result = Run(series, [&](CCropWindow &w) {
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        ASSERT_FALSE(Child<QPushButton>(w, "accept")->isEnabled());
+        QTest::keyClick(&w, Qt::Key_Return);
+        openAfterEnter = w.isVisible();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_TRUE(result.m_bCancelled);
 }
 
 TEST_F(CropWindowTest, ThePresetListAndThePictureOwnRatioFollowThePicture)

@@ -39,6 +39,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 
+#include <QtTest/QTest>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -358,6 +360,24 @@ TEST_F(ProjectTest, QuestionBoxOffersJaNeinAbbrechen)
     EXPECT_EQ(Window().askToSaveProject(false), 0);
     Window().m_bExampleProject = true;
     EXPECT_EQ(Window().askToSaveProject(), 0);
+}
+
+// Escape in the question keeps the document, as "Abbrechen" does, and
+// asks nothing more: the work is neither saved nor thrown away.
+TEST_F(ProjectTest, EscapeInTheQuestionBoxCancels)
+{
+    OpenChangedDocument();
+    CDialogDriver<QMessageBox> driver([](QMessageBox &box) {
+        QTest::keyClick(&box, Qt::Key_Escape);
+        // A box that ignored the key would wait for ever: "Nein" ends it.
+        if (box.isVisible())
+            for (QAbstractButton *button : box.buttons())
+                if (button->text() == QStringLiteral("Nein"))
+                    button->click();
+    });
+    EXPECT_EQ(Window().askToSaveProject(), -1);
+    EXPECT_EQ(driver.Shown(), 1);
+    EXPECT_NE(Window().m_pExposureSeries, nullptr);
 }
 
 // The document reset asks with the real box while the document holds
