@@ -78,6 +78,21 @@ QString SideFile(const QString &folder, const char *format, int index)
     return folder + QDir::separator() + QString::asprintf(format, index);
 }
 
+// Why a file the project names cannot be read, for the user; empty when it
+// is a regular file, or when it is missing and may be. A named pipe or a
+// device in a file's place would block or feed the reader without end: it
+// is never opened.
+QString FileProblem(const QString &file, bool mayBeMissing)
+{
+    const QFileInfo info(file);
+    if (file.isEmpty() || info.isFile())
+        return QString();
+    const QString name = QDir::toNativeSeparators(file);
+    if (!info.exists() && !info.isSymLink())
+        return mayBeMissing ? QString() : Tr("%1 fehlt.").arg(name);
+    return Tr("%1 ist keine reguläre Datei.").arg(name);
+}
+
 QString ExposureKey(int index, const char *name)
 {
     return QString::asprintf("Exposure%04i/", index) + QLatin1String(name);
@@ -439,6 +454,18 @@ void CExposureSeries::LoadProject(const CIniFile &project, const QString &folder
             static_cast<std::uint64_t>(std::max(stored.width, 0)) * static_cast<std::uint64_t>(std::max(stored.height, 0));
         // Everything the side files must match is checked before a buffer is
         // sized from the keys.
+        // The file at fault is named: the side files, and the photo the
+        // exposure came from (which may be gone, but must not be a pipe).
+        QString problem = FileProblem(pictureFile, false);
+        if (problem.isEmpty())
+            problem = FileProblem(mapFile, false);
+        if (problem.isEmpty())
+            problem = FileProblem(project.Value(ExposureKey(0, "FilePath")).toString(), true);
+        if (!problem.isEmpty()) {
+            refuse();
+            Message(kLoadCategory, problem, ModelProgress::kError);
+            return;
+        }
         if (!CheckSizes(stored) || !ReadExposureKeys(project, 0, stored) ||
             !KnownSaveMode(SeriesSettings().bufferCodingFlags) ||
             Helper::ProbeBufferFile(pictureFile, static_cast<qint64>(pixels * 6)) == Helper::EBufferFileForm::eNONE ||

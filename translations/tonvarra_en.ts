@@ -5569,6 +5569,14 @@ Do you want to replace them?</translation>
         <translation>The project could not be loaded</translation>
     </message>
     <message>
+        <source>%1 fehlt.</source>
+        <translation>%1 is missing.</translation>
+    </message>
+    <message>
+        <source>%1 ist keine reguläre Datei.</source>
+        <translation>%1 is not a regular file.</translation>
+    </message>
+    <message>
         <source>Projekt geladen</source>
         <translation>Project loaded</translation>
     </message>

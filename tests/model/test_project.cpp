@@ -832,6 +832,43 @@ TEST(SeriesProjectLoad, NestedVariantSizeIsNotDecoded)
     EXPECT_TRUE(HasMessage(progress, 10, QStringLiteral("Projekt geladen"), 0));
 }
 
+// A side file of the project that is a named pipe, a folder or missing
+// refuses the project with a message that names the file and says what is
+// wrong with it; the pipe is never opened (which would block the program).
+TEST(SeriesProjectLoad, ASideFileThatIsNoRegularFileIsNamed)
+{
+    enum EPlace { ePipe, eFolder, eMissing };
+    const struct
+    {
+        const char *name;
+        bool picture; // else the weight map
+        EPlace place;
+        const char *says;
+    } cases[] = {
+        {"picture a named pipe", true, ePipe, " ist keine reguläre Datei."},
+        {"weight map a named pipe", false, ePipe, " ist keine reguläre Datei."},
+        {"picture a folder", true, eFolder, " ist keine reguläre Datei."},
+        {"weight map missing", false, eMissing, " fehlt."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SProjectFiles files;
+        ASSERT_TRUE(Save(*MakeSeries(64, 48), files));
+        const QString side = c.picture ? files.picture() : files.map();
+        ASSERT_TRUE(QFile::remove(side));
+        if (c.place == ePipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(side).constData(), 0600), 0);
+        else if (c.place == eFolder)
+            ASSERT_TRUE(QDir().mkpath(side));
+
+        CRecordingProgress progress;
+        auto loaded = Load(files);
+        EXPECT_TRUE(loaded->m_vecExposures.isEmpty());
+        EXPECT_TRUE(HasMessage(progress, 10, kNotLoaded, 2));
+        EXPECT_TRUE(HasMessage(progress, 10, side + QString::fromUtf8(c.says), 2));
+    }
+}
+
 // The image a project names is opened later (metadata, reload): only an
 // absolute path is taken, and only one that names a regular file or nothing.
 // A named pipe would block the program at the first read.
@@ -887,6 +924,8 @@ TEST(SeriesProjectLoad, ImagePathIsAbsoluteAndNamesNoSpecialFile)
         if (c.loads) {
             EXPECT_EQ(loaded->m_vecExposures.first()->m_sFilePath, c.path);
         }
+        if (c.path == pipe || c.path == linkToPipe || c.path == folder)
+            EXPECT_TRUE(HasMessage(progress, 10, c.path + QStringLiteral(" ist keine reguläre Datei."), 2));
     }
     QDir::setCurrent(current);
 }
