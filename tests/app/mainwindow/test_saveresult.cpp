@@ -993,3 +993,54 @@ TEST_F(SaveResultTest, TheCropWindowFramesAndCaptionsTheSavedFile)
     EXPECT_GT(lighterTop, 5);
     EXPECT_EQ(lighterBottom, 0);
 }
+
+// The save road as a user walks it with the keyboard: "Ergebnisbild
+// speichern...", Enter in "Crop and caption" (its "Speichern"), Enter in the
+// file dialog (the proposed name) write the result.
+TEST_F(SaveResultTest, SaveResultEnterAndEnterSaveTheResult)
+{
+    OrvMainWindow::SetResultSaveDialog({});
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    m_pWindow->m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(m_Folder.path());
+    m_bRecompute = false;
+    m_pWindow->show();
+    m_pWindow->m_pPostProcessingDockWidget->show();
+    m_pWindow->activateWindow();
+    QApplication::setActiveWindow(m_pWindow.get());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_pWindow->m_pPostProcessingDockWidget->isVisible());
+
+    // Each window takes the key where its focus stands, as the keyboard
+    // gives it.
+    const auto pressEnter = [](QWidget &window) {
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused && focused->window() == &window ? focused : &window, Qt::Key_Return);
+    };
+    bool cropStillOpen = false;
+    CDialogDriver<CCropWindow> crop([&](CCropWindow &window) {
+        pressEnter(window);
+        cropStillOpen = window.isVisible();
+        if (cropStillOpen)
+            window.CloseControlled();
+    });
+    QString proposed;
+    bool dialogStillOpen = false;
+    CDialogDriver<QFileDialog> dialog([&](QFileDialog &window) {
+        if (auto *name = window.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            proposed = name->text();
+        pressEnter(window);
+        dialogStillOpen = window.isVisible();
+        if (dialogStillOpen)
+            window.reject();
+    });
+    m_pWindow->saveResultImage(); // what the action runs
+    ASSERT_EQ(crop.Shown(), 1);
+    EXPECT_FALSE(cropStillOpen);
+    ASSERT_EQ(dialog.Shown(), 1);
+    EXPECT_FALSE(dialogStillOpen);
+    ASSERT_FALSE(proposed.isEmpty());
+    EXPECT_TRUE(LoadBitmap(m_Folder.filePath(proposed)));
+}
+
