@@ -8,6 +8,7 @@
 #include <QtCore/QTemporaryFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -20,6 +21,9 @@ namespace {
 
 std::mutex s_faultMutex; // guards s_fault and the chain of previous faults
 CStagedFileFault *s_fault = nullptr;
+// Whether any fault lives: an encoder writes its file in many small pieces,
+// and without a fault none of them needs the lock.
+std::atomic<bool> s_anyFault{false};
 
 // When this run began (the library is loaded at the start): staging older
 // than this was left by a run that is over.
@@ -65,6 +69,8 @@ struct SStagedFileFaultAccess
     // Bytes of wanted that the simulated disk takes for target.
     static qint64 Take(const QString &target, qint64 wanted)
     {
+        if (!s_anyFault.load(std::memory_order_acquire))
+            return wanted;
         const std::lock_guard<std::mutex> lock(s_faultMutex);
         CStagedFileFault *fault = Active(target);
         if (fault == nullptr)
@@ -99,6 +105,7 @@ CStagedFileFault::CStagedFileFault(qint64 bytesFree, std::function<void(const QS
     const std::lock_guard<std::mutex> lock(s_faultMutex);
     m_previous = s_fault;
     s_fault = this;
+    s_anyFault.store(true, std::memory_order_release);
 }
 
 CStagedFileFault::~CStagedFileFault()
@@ -111,6 +118,7 @@ CStagedFileFault::~CStagedFileFault()
         link = &(*link)->m_previous;
     if (*link == this)
         *link = m_previous;
+    s_anyFault.store(s_fault != nullptr, std::memory_order_release);
 }
 
 CStagedFileFault CStagedFileFault::DiskFull(qint64 bytesFree, const QString &targetSuffix)
@@ -354,7 +362,7 @@ bool CFileSink::Write(const void *data, qint64 size)
         Fail(qint64(written) < taken ? errno : ENOSPC);
         return false;
     }
-    HandOver();
+    HandOver(size);
     return true;
 }
 
@@ -372,12 +380,19 @@ bool CFileSink::Seek(qint64 offset, int whence)
 
 qint64 CFileSink::Tell() const { return m_file ? qint64(::ftello(FileOf(m_file))) : -1; }
 
-void CFileSink::HandOver()
+void CFileSink::HandOver(qint64 written)
 {
 #ifdef SYNC_FILE_RANGE_WRITE
+    // Counted here, not asked of the stream: some writers hand over two
+    // bytes at a time, and asking the stream for its place costs more than
+    // the write.
+    m_sinceHandOver += written;
+    if (m_sinceHandOver < kWriteBackBytes)
+        return;
+    m_sinceHandOver = 0;
     std::FILE *file = FileOf(m_file);
     const qint64 end = qint64(::ftello(file));
-    if (end - m_handedOver < kWriteBackBytes)
+    if (end <= m_handedOver)
         return;
     if (std::fflush(file) != 0) {
         Fail(errno);
@@ -386,6 +401,8 @@ void CFileSink::HandOver()
     // Only a start: a failure here is found by the sync that follows.
     (void)::sync_file_range(fileno(file), off_t(m_handedOver), off_t(end - m_handedOver), SYNC_FILE_RANGE_WRITE);
     m_handedOver = end;
+#else
+    (void)written;
 #endif
 }
 

@@ -115,12 +115,13 @@ public:
 
 private:
     void Fail(int error);
-    void HandOver();
+    void HandOver(qint64 written);
 
     QString m_path;
     QString m_target; // what the fault seam knows the file by
     void *m_file = nullptr; // std::FILE
-    qint64 m_handedOver = 0;
+    qint64 m_handedOver = 0;    // the file's bytes before this are on their way to the disk
+    qint64 m_sinceHandOver = 0; // bytes written since
     QString m_error;
 };
 
