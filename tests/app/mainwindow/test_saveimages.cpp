@@ -939,6 +939,58 @@ TEST_F(SaveImageTest, AFullDiskFailsEveryFormatAndKeepsTheOldFile)
     }
 }
 
+// With the camera's metadata, which a TIFF gets after its picture: a disk
+// that takes every byte but the last fails the save (the picture without
+// its metadata is not taken for the result), one that takes them all holds
+// the result with its camera.
+TEST_F(SaveImageTest, TheLastByteOfTheMetadataDecides)
+{
+    const QString master = WriteCameraMaster();
+    constexpr int w = 48, h = 40;
+    std::vector<uint16_t> picture = Picture(w, h);
+    QDir(m_Dir.path()).mkdir(QStringLiteral("results"));
+    const QString folder = Path(QStringLiteral("results"));
+    const QByteArray old("the earlier result");
+    for (const char *name : {"r.tif", "r.tiff", "r.tif32", "r.jpg", "r.png"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        const QString target = QString(path).replace(QLatin1String(".tif32"), QLatin1String(".tif"));
+        // What the whole save writes.
+        constexpr qint64 kPlenty = qint64(1) << 40;
+        qint64 needed = 0;
+        {
+            const auto disk = CStagedFileFault::DiskFull(kPlenty);
+            ASSERT_TRUE(m_pWindow->SaveImageFile(path, picture.data(), 100, false, w, h, master, nullptr));
+            needed = kPlenty - disk.BytesFree();
+        }
+        ASSERT_GT(needed, 0);
+        for (const qint64 free : {needed - 1, needed}) {
+            ASSERT_TRUE(WriteBytes(target, old));
+            bool saved = false;
+            {
+                const auto disk = CStagedFileFault::DiskFull(free);
+                saved = m_pWindow->SaveImageFile(path, picture.data(), 100, false, w, h, master, nullptr);
+            }
+            EXPECT_EQ(saved, free == needed) << free << " of " << needed;
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList{QFileInfo(target).fileName()});
+            if (!saved) {
+                EXPECT_EQ(ReadBytes(target), old);
+                EXPECT_TRUE(m_pWindow->m_strLastSaveError.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+                continue;
+            }
+            BitmapPtr back = Load(target, FIF_LOAD_NOPIXELS);
+            ASSERT_TRUE(back);
+            FITAG *make = nullptr;
+            if (!QString::fromLatin1(name).endsWith(QLatin1String(".png"))) {
+                ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, back.get(), "Make", &make) && make);
+                EXPECT_STREQ(static_cast<const char *>(FreeImage_GetTagValue(make)), "TestCam");
+            }
+        }
+        QFile::remove(target);
+    }
+}
+
 TEST_F(SaveImageTest, SuccessfulWriteReplacesTheOldFile)
 {
     const QString target = Path(QStringLiteral("again.png"));
