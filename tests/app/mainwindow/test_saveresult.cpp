@@ -810,15 +810,23 @@ TEST_F(SaveResultTest, TheDialogNeverStartsInTheProgramsFolder)
     EXPECT_TRUE(FilesInFolder().isEmpty());
 }
 
+// Each path and filter given to a path function, against the path expected.
+struct SPathCase
+{
+    const char *path;
+    const char *filter;
+    const char *expected;
+};
+void ExpectPaths(QString (*function)(const QString &, const QString &), std::initializer_list<SPathCase> cases)
+{
+    for (const SPathCase &c : cases)
+        EXPECT_EQ(function(QString::fromUtf8(c.path), QString::fromLatin1(c.filter)).toStdString(), c.expected)
+            << c.path << " " << c.filter;
+}
+
 TEST(ResultPathWithEnding, TheChosenTypesEndingWins)
 {
-    struct SCase
-    {
-        const char *path;
-        const char *filter;
-        const char *expected;
-    };
-    const SCase cases[] = {
+    ExpectPaths(&OrvMainWindow::ResultPathWithEnding, {
         {"/a/b.tiff", "TIFF 16-Bit (*.tiff)", "/a/b.tiff"},
         {"/a/b", "TIFF 16-Bit (*.tiff)", "/a/b.tiff"},
         {"/a/b.tif", "TIFF 16-Bit (*.tiff)", "/a/b.tiff"},
@@ -829,12 +837,7 @@ TEST(ResultPathWithEnding, TheChosenTypesEndingWins)
         {"/a.tif/b", "Jpeg 16-Bit (*.jp2)", "/a.tif/b.jp2"},
         {"/a/.tif", "TIFF 16-Bit (*.tiff)", "/a/.tif.tiff"},
         {"/a/b.tif", "Unbekannt (*.xyz)", "/a/b.tif"},
-    };
-    for (const SCase &c : cases)
-        EXPECT_EQ(OrvMainWindow::ResultPathWithEnding(QString::fromUtf8(c.path), QString::fromLatin1(c.filter))
-                      .toStdString(),
-                  c.expected)
-            << c.path << " " << c.filter;
+    });
 }
 
 // A typed ending of a type the program writes wins over the type chosen in
@@ -842,13 +845,7 @@ TEST(ResultPathWithEnding, TheChosenTypesEndingWins)
 // chosen type's.
 TEST(ResultPathWithEnding, ATypedEndingOfAWrittenTypeWins)
 {
-    struct SCase
-    {
-        const char *path;
-        const char *filter;
-        const char *expected;
-    };
-    const SCase cases[] = {
+    ExpectPaths(&OrvMainWindow::TypedResultPath, {
         {"/a/tiny_result.png", "TIFF 16-Bit (*.tiff)", "/a/tiny_result.png"},
         {"/a/b.PNG", "TIFF 16-Bit (*.tiff)", "/a/b.png"},
         {"/a/x.tif", "PNG 16-Bit (*.png)", "/a/x.tif"},
@@ -862,24 +859,14 @@ TEST(ResultPathWithEnding, ATypedEndingOfAWrittenTypeWins)
         {"/a/.png", "Jpeg 8-Bit (*.jpg)", "/a/.png.jpg"},
         {"/a.png/b.v2", "Jpeg 16-Bit (*.jp2)", "/a.png/b.v2.jp2"},
         {"/a/b.png", "Unbekannt (*.xyz)", "/a/b.png"},
-    };
-    for (const SCase &c : cases)
-        EXPECT_EQ(OrvMainWindow::TypedResultPath(QString::fromUtf8(c.path), QString::fromLatin1(c.filter)).toStdString(),
-                  c.expected)
-            << c.path << " " << c.filter;
+    });
 }
 
 // The writer's name for a typed .png or .tif at the chosen type's depth; every
 // other ending is written as it stands.
 TEST(ResultPathWithEnding, ATypedPngOrTifTakesTheChosenTypesDepth)
 {
-    struct SCase
-    {
-        const char *path;
-        const char *filter;
-        const char *expected;
-    };
-    const SCase cases[] = {
+    ExpectPaths(&OrvMainWindow::ResultWriterPath, {
         {"/a/storm.png", "Jpeg 8-Bit (*.jpg)", "/a/storm.pn8"},
         {"/a/storm.png", "TIF 8-Bit (*.tif)", "/a/storm.pn8"},
         {"/a/storm.png", "TIFF 16-Bit (*.tiff)", "/a/storm.png"},
@@ -891,12 +878,7 @@ TEST(ResultPathWithEnding, ATypedPngOrTifTakesTheChosenTypesDepth)
         {"/a/x.jpg", "PNG 16-Bit (*.png)", "/a/x.jpg"},
         {"/a/x.tiff", "TIF 8-Bit (*.tif)", "/a/x.tiff"},
         {"/a.tif/x.ppm", "PNG 16-Bit (*.png)", "/a.tif/x.ppm"},
-    };
-    for (const SCase &c : cases)
-        EXPECT_EQ(OrvMainWindow::ResultWriterPath(QString::fromUtf8(c.path), QString::fromLatin1(c.filter))
-                      .toStdString(),
-                  c.expected)
-            << c.path << " " << c.filter;
+    });
 }
 
 TEST_F(SaveResultTest, WithoutADocumentTheSaveReportsAndWritesNothing)
