@@ -991,6 +991,25 @@ TEST_F(SaveImageTest, TheLastByteOfTheMetadataDecides)
     }
 }
 
+// An encoder that gives up (the JPEG 2000 encoder wants 32 pixels or more
+// each way for its resolution levels): the older file stays, nothing else is
+// left, and the message names the file and that the picture could not be
+// encoded.
+TEST_F(SaveImageTest, AnEncoderThatGivesUpKeepsTheOldFile)
+{
+    const QString target = Path(QStringLiteral("small.jp2"));
+    const QByteArray old("the earlier result");
+    ASSERT_TRUE(WriteBytes(target, old));
+    std::vector<uint16_t> picture = Picture(40, 30);
+    EXPECT_FALSE(m_pWindow->SaveImageFile(target, picture.data(), 100, false, 40, 30, QString(), nullptr));
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("small.jp2")});
+    const QString error = m_pWindow->m_strLastSaveError;
+    EXPECT_TRUE(error.contains(target)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("das Bild konnte nicht kodiert werden"))) << error.toStdString();
+}
+
 TEST_F(SaveImageTest, SuccessfulWriteReplacesTheOldFile)
 {
     const QString target = Path(QStringLiteral("again.png"));
