@@ -367,14 +367,14 @@ TEST_F(ProjectTest, QuestionBoxOffersJaNeinAbbrechen)
 TEST_F(ProjectTest, EscapeInTheQuestionBoxCancels)
 {
     OpenChangedDocument();
-    CDialogDriver<QMessageBox> driver([](QMessageBox &box) {
+    TestModal::CShownWindows<QMessageBox> driver([](QMessageBox &box) {
         QTest::keyClick(&box, Qt::Key_Escape);
         // A box that ignored the key would wait for ever: "Nein" ends it.
         if (box.isVisible())
             for (QAbstractButton *button : box.buttons())
                 if (button->text() == QStringLiteral("Nein"))
                     button->click();
-    });
+    }, TestModal::eFirst);
     EXPECT_EQ(Window().askToSaveProject(), -1);
     EXPECT_EQ(driver.Shown(), 1);
     EXPECT_NE(Window().m_pExposureSeries, nullptr);

@@ -1001,22 +1001,22 @@ TEST_F(SaveResultTest, SaveResultEnterAndEnterSaveTheResult)
         QTest::keyClick(focused && focused->window() == &window ? focused : &window, Qt::Key_Return);
     };
     bool cropStillOpen = false;
-    CDialogDriver<CCropWindow> crop([&](CCropWindow &window) {
+    TestModal::CShownWindows<CCropWindow> crop([&](CCropWindow &window) {
         pressEnter(window);
         cropStillOpen = window.isVisible();
         if (cropStillOpen)
             window.CloseControlled();
-    });
+    }, TestModal::eFirst);
     QString proposed;
     bool dialogStillOpen = false;
-    CDialogDriver<QFileDialog> dialog([&](QFileDialog &window) {
+    TestModal::CShownWindows<QFileDialog> dialog([&](QFileDialog &window) {
         if (auto *name = window.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
             proposed = name->text();
         pressEnter(window);
         dialogStillOpen = window.isVisible();
         if (dialogStillOpen)
             window.reject();
-    });
+    }, TestModal::eFirst);
     m_pWindow->saveResultImage(); // what the action runs
     ASSERT_EQ(crop.Shown(), 1);
     EXPECT_FALSE(cropStillOpen);
