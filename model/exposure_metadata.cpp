@@ -200,7 +200,6 @@ void CExposure::LoadExif()
     m_Exif.m_mapCategory.clear();
     m_Exif.m_mapTable.clear();
 
-    const QByteArray path = QFile::encodeName(m_sFilePath);
     // The file is outside input like every picture: only a regular file is
     // looked at (FreeImage's own detection would wait forever on a named
     // pipe), and it is read only when its header holds up.
@@ -217,9 +216,10 @@ void CExposure::LoadExif()
                                        FreeImage_FIFSupportsNoPixels(format) ? FIF_LOAD_NOPIXELS : 0, {});
             break;
         case FIF_RAW:
-            // The embedded preview carries the camera's EXIF data and is far
-            // cheaper than a decode.
-            bitmap = FreeImage_Load(format, path.constData(), RAW_PREVIEW);
+            // The decoder's header read carries the camera's EXIF data from
+            // the embedded preview. Asking for the preview itself would make
+            // the decoder decode a file without one in full.
+            bitmap = LoadFreeImageFile(format, m_sFilePath, FIF_LOAD_NOPIXELS, {});
             MarkRawDecodeUpright(bitmap);
             break;
         default:

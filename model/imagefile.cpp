@@ -1,9 +1,8 @@
 #include "model/imagefile.h"
 
 #include "engine/core/MP_calc_settings.h"
-#include "engine/core/MP_calc_statistics.h"
-#include "model/exposure.h"
 #include "model/freeimagemessages.h"
+#include "model/rawdecoder.h"
 #include "model/tiffdirectory.h"
 #include "model/tiffexif.h"
 
@@ -19,10 +18,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <limits>
-#include <memory>
 #include <mutex>
-#include <new>
 
 namespace
 {
@@ -120,28 +116,6 @@ void ForwardTiffMessage(const char *module, const char *format, va_list argument
     ShowFreeImageMessage(FIF_TIFF, line);
 }
 
-// The average luminance of a RAW file's embedded preview (or of FreeImage's
-// small display decode when it has none); not a number when there is none.
-float RawPreviewLuminance(const QByteArray &name)
-{
-    constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
-    FIBITMAP *preview = FreeImage_Load(FIF_RAW, name.constData(), RAW_PREVIEW);
-    if (!preview)
-        return kNone;
-    const int64_t width = FreeImage_GetWidth(preview);
-    const int64_t height = FreeImage_GetHeight(preview);
-    float luminance = kNone;
-    if (width > 0 && height > 0 && width * height <= kMaxImagePixels) {
-        std::unique_ptr<uint16_t[]> scratch(new (std::nothrow) uint16_t[static_cast<size_t>(width * height * 3)]);
-        if (scratch) {
-            CExposure::own_FreeImage_ConvertToRGB16(preview, scratch.get(), false);
-            luminance = MP_UI_GetAverageLuminance(scratch.get(), static_cast<float>(width),
-                                                  static_cast<float>(height));
-        }
-    }
-    FreeImage_Unload(preview);
-    return luminance;
-}
 } // namespace
 
 void RouteTiffMessages()
@@ -231,14 +205,24 @@ FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFile
     int flags = 0;
     if (fif == FIF_JPEG)
         flags = JPEG_ACCURATE | JPEG_EXIFROTATE;
-    else if (fif == FIF_RAW && previewLuminance)
-        *previewLuminance = RawPreviewLuminance(name);
 
     QElapsedTimer timer;
     timer.start();
     FIBITMAP *bitmap = nullptr;
     bool damaged = false;
-    {
+    if (fif == FIF_RAW) {
+        // The decode and the preview's luminance come from one run of the
+        // decoder's own process.
+        const SRawDecode decode = DecodeRawFile(path, progress);
+        if (!decode.bitmap && decode.check != EImageFileCheck::eOk) {
+            if (check)
+                *check = decode.check;
+            return nullptr;
+        }
+        bitmap = decode.bitmap;
+        if (previewLuminance)
+            *previewLuminance = decode.previewLuminance;
+    } else {
         // A reader that reports damage often still hands back a picture,
         // padded with whatever its buffers held.
         const CFreeImageMessages messages;

@@ -191,6 +191,9 @@ public:
         return true;
     }
 
+    // Whether a picture beside the sensor data was met.
+    bool HasPreview() const { return m_bPreview; }
+
     // The largest sensor picture met: width x height x samples.
     int64_t SensorWidth() const { return m_iSensorWidth; }
     int64_t SensorHeight() const { return m_iSensorHeight; }
@@ -210,6 +213,28 @@ private:
     static constexpr uint16_t kColourMap = 320;
     static constexpr uint16_t kDngVersion = 50706;
     static constexpr uint16_t kSampleFormat = 339;
+
+    // LibRaw reads a compression number it does not know from DNG or the
+    // baseline as one of the private formats of old cameras (65000 is
+    // Kodak's), and unpacks a preview or thumbnail in such a format by rules
+    // that take neither its size nor its buffer into account. Previews and
+    // thumbnails are uncompressed 8-bit pictures or JPEG (the old form 6,
+    // the new 7); a DNG may also hold them deflated or in lossy JPEG, and
+    // its sensor data only in the compressions DNG defines. The sensor data
+    // of other makers is left to the decoder: their formats are its trade.
+    bool RawCompressionAllowed(bool sensor, int64_t compression, int64_t bits) const
+    {
+        constexpr int64_t kNone = 1, kOldJpeg = 6, kJpeg = 7, kDeflate = 8, kLossyJpeg = 34892, kJpegXl = 52546;
+        if (sensor && !m_bDng)
+            return true;
+        if (sensor)
+            return compression == kNone || compression == kJpeg || compression == kDeflate ||
+                   compression == kLossyJpeg || compression == kJpegXl;
+        if (compression == kNone)
+            return bits <= 8;
+        return compression == kOldJpeg || compression == kJpeg ||
+               (m_bDng && (compression == kDeflate || compression == kLossyJpeg));
+    }
 
     // Reads the directory at offset once: a directory met twice is a loop.
     bool Visit(uint32_t at, std::optional<CTiffStructure::SDirectory> &d)
@@ -348,6 +373,10 @@ private:
         // that FreeImage copies as three bytes a pixel, whatever it holds.
         if (m_bRaw && !sensor && compression == 1 && bits <= 8 && (bits != 8 || samples != 3))
             return false;
+        if (m_bRaw && !RawCompressionAllowed(sensor, compression, bits))
+            return false;
+        if (m_bRaw && !sensor)
+            m_bPreview = true;
         if (sensor && static_cast<uint64_t>(width) * static_cast<uint64_t>(height) >
                           static_cast<uint64_t>(m_iSensorWidth) * static_cast<uint64_t>(m_iSensorHeight)) {
             m_iSensorWidth = width;
@@ -406,6 +435,7 @@ private:
     const int64_t m_iSize;
     const bool m_bRaw;
     bool m_bDng = false;
+    bool m_bPreview = false;
     const CTiffStructure m_Tiff;
     std::unordered_set<uint32_t> m_Visited;
     int64_t m_iSensorWidth = 0, m_iSensorHeight = 0, m_iSensorSamples = 1;
@@ -596,14 +626,19 @@ EImageFileCheck CheckTiffStructure(const ImageFileRead &read, int64_t fileSize)
     return walk.Walk() ? Check::eOk : Check::eDamaged;
 }
 
-EImageFileCheck CheckRaw(const ImageFileRead &read, int64_t fileSize)
+namespace
+{
+// LibRaw reads every file that starts with a byte order as a classic TIFF,
+// whatever its magic number says (BigTIFF's too), except Canon's CIFF and
+// Phase One's containers. Calls walked with a reader that sees the file as
+// LibRaw does; answers eOk for the containers that are not TIFF, without
+// calling walked.
+template <typename Walked>
+Check WalkRaw(const ImageFileRead &read, int64_t fileSize, Walked walked)
 {
     unsigned char head[32] = {};
     if (!read(0, head, std::min<int64_t>(fileSize, 32)))
         return Check::eNotAnImage;
-    // LibRaw reads every file that starts with a byte order as a classic
-    // TIFF, whatever its magic number says (BigTIFF's too), except Canon's
-    // CIFF and Phase One's containers.
     const bool little = head[0] == 'I' && head[1] == 'I';
     if ((!little && (head[0] != 'M' || head[1] != 'M')) || std::memcmp(head + 6, "HEAPCCDR", 8) == 0)
         return Check::eOk;
@@ -621,16 +656,34 @@ EImageFileCheck CheckRaw(const ImageFileRead &read, int64_t fileSize)
     CTiffWalk walk(asLibRawReads, fileSize, true);
     if (!walk.IsTiff() || !walk.Walk())
         return Check::eDamaged;
-    // LibRaw's working size: the sensor data as read, its four-channel
-    // picture and the bitmap made from it, before the reader's header says
-    // how large the visible picture is.
-    const int64_t width = walk.SensorWidth(), height = walk.SensorHeight();
-    if (width == 0)
+    return walked(walk);
+}
+} // namespace
+
+EImageFileCheck CheckRaw(const ImageFileRead &read, int64_t fileSize)
+{
+    return WalkRaw(read, fileSize, [](const CTiffWalk &walk) {
+        // LibRaw's working size: the sensor data as read, its four-channel
+        // picture and the bitmap made from it, before the reader's header
+        // says how large the visible picture is.
+        const int64_t width = walk.SensorWidth(), height = walk.SensorHeight();
+        if (width == 0)
+            return Check::eOk;
+        if (width > kMaxImagePixels || height > kMaxImagePixels || width * height > kMaxImagePixels)
+            return Check::eTooLarge;
+        const uint64_t pixels = static_cast<uint64_t>(width * height);
+        const uint64_t sensor = pixels * 2 * static_cast<uint64_t>(walk.SensorSamples());
+        const uint64_t decode = ImageDecodeBytes(width, height, (width * 48 + 31) / 32 * 4);
+        return sensor + pixels * 8 + decode > ImageMemoryBudget() ? Check::eTooLarge : Check::eOk;
+    });
+}
+
+bool RawHasEmbeddedPreview(const ImageFileRead &read, int64_t fileSize)
+{
+    bool preview = true;
+    WalkRaw(read, fileSize, [&preview](const CTiffWalk &walk) {
+        preview = walk.HasPreview();
         return Check::eOk;
-    if (width > kMaxImagePixels || height > kMaxImagePixels || width * height > kMaxImagePixels)
-        return Check::eTooLarge;
-    const uint64_t pixels = static_cast<uint64_t>(width * height);
-    const uint64_t sensor = pixels * 2 * static_cast<uint64_t>(walk.SensorSamples());
-    const uint64_t decode = ImageDecodeBytes(width, height, (width * 48 + 31) / 32 * 4);
-    return sensor + pixels * 8 + decode > ImageMemoryBudget() ? Check::eTooLarge : Check::eOk;
+    });
+    return preview;
 }

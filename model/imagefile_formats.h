@@ -72,8 +72,16 @@ EImageFileCheck CheckTiffStructure(const ImageFileRead &read, int64_t fileSize);
 // file that starts with a byte order for one): the structure as
 // CheckTiffStructure checks it, sensor data of other makers than DNG
 // excepted from the uncompressed sizes; an uncompressed preview must be the
-// 8-bit RGB bitmap FreeImage copies LibRaw's thumbnail as; the largest
+// 8-bit RGB bitmap FreeImage copies LibRaw's thumbnail as; previews and
+// thumbnails only in the compressions the format allows for them (none or
+// JPEG; a DNG also deflate and lossy JPEG), a DNG's sensor data only in the
+// ones DNG defines: LibRaw takes other numbers as the private formats of old
+// cameras and copies a preview by their rules past its buffer. The largest
 // sensor picture must fit the pixel limit and the memory budget of its
 // decode (eTooLarge). Other containers are left to LibRaw's own
 // identification.
 EImageFileCheck CheckRaw(const ImageFileRead &read, int64_t fileSize);
+// Whether a RAW file that CheckRaw passed carries an embedded preview (a
+// reduced picture beside the sensor data) that LibRaw hands out without
+// decoding the sensor; true for the containers that are not walked.
+bool RawHasEmbeddedPreview(const ImageFileRead &read, int64_t fileSize);

@@ -1,6 +1,7 @@
 #include "model/imagefile_progress.h"
 
 #include "model/pnginflate.h"
+#include "model/rawdecoder.h"
 #include "model/tiffexif.h"
 
 #include <FreeImage.h>
@@ -76,6 +77,9 @@ void SetFreeImageReadObserver(FreeImageReadObserver observer) { ReadObserver() =
 
 FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const ImageReadProgress &progress)
 {
+    // The RAW decoder runs in a process of its own (model/rawdecoder.h).
+    if (format == FIF_RAW && !IsRawDecoderProcess())
+        return LoadRawFileInDecoder(path, flags, progress);
     // A PNG the parallel save wrote is inflated in parallel; every other
     // file, and every file that does not match, goes to FreeImage's reader.
     if (format == FIF_PNG && flags == 0)

@@ -109,7 +109,8 @@ QByteArray MakeDng(const SDngFile &f)
         main.Long(256, {pw});
         main.Long(257, {ph});
         main.Short(258, {8, 8, 8});
-        main.Short(259, {f.preview == SDngFile::EPreview::eJpeg ? 7u : 1u});
+        const uint32_t written = f.preview == SDngFile::EPreview::eJpeg ? 7u : 1u;
+        main.Short(259, {f.previewCompression ? uint32_t(f.previewCompression) : written});
         main.Short(262, {f.preview == SDngFile::EPreview::eJpeg ? 6u : 2u});
         main.Long(273, {0});
         main.Short(277, {3});

@@ -39,6 +39,9 @@ struct SDngFile
     // A JPEG preview of previewWidth x previewHeight made by the caller (a
     // real picture) in place of the one-colour one.
     QByteArray previewJpeg;
+    // The Compression the preview's directory declares; 0: the one its data
+    // is in (7 for JPEG, 1 for RGB). Any other value makes a damaged file.
+    uint16_t previewCompression = 0;
 
     QByteArray make = "Acutix";
     QByteArray model = "Testkamera";
