@@ -4,8 +4,11 @@
 //                opens it, until its first processed preview is shown: the
 //                preview's luminance, the full decode and demosaic, the RAW
 //                pre-pass, the series and the selected preset on the preview;
-//   DecodeCfaDng the full decode of the same file alone, as FreeImage's RAW
-//                reader gives it to the loader (the decoder's share);
+//   DecodeCfaDng the full decode of the same file alone, as the loader gets
+//                it from the decoder's process (the decoder's share);
+//   LibraryDecodeCfaDng  FreeImage's whole decode of it in this process;
+//   BatchPreviewCfaDng   the batch's read of it for its row;
+// each with the JPEG preview (preview:1) and without one (preview:0).
 //   ShowDialog   the RAW development dialog shown until it is on the screen,
 //                then closed again.
 //
@@ -20,12 +23,14 @@
 #include "bench/benchwindow.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/imagefile.h"
+#include "model/imagefile_progress.h"
 #include "model/rawloadsettings.h"
 #include "tests/support/dngwriter.h"
 
 #include <FreeImage.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
@@ -66,14 +71,18 @@ OrvMainWindow &Window()
     return *window;
 }
 
-const QString &DngPath()
+// The 6000 x 4000 DNG, with its JPEG preview (1) or without one (0).
+const QString &DngPath(bool preview = true)
 {
-    static QString path;
+    static QString paths[2];
+    QString &path = paths[preview ? 1 : 0];
     if (path.isEmpty()) {
-        path = BenchFolder().filePath(QStringLiteral("IMG_6000x4000.dng"));
+        path = BenchFolder().filePath(preview ? QStringLiteral("IMG_6000x4000.dng")
+                                              : QStringLiteral("IMG_6000x4000_nopreview.dng"));
         SDngFile dng;
         dng.width = 6000;
         dng.height = 4000;
+        dng.preview = preview ? SDngFile::EPreview::eJpeg : SDngFile::EPreview::eNone;
         dng.previewWidth = 1620;
         dng.previewHeight = 1080;
         dng.make = "Canon";
@@ -92,7 +101,7 @@ std::string Label()
 void BM_OpenCfaDng(benchmark::State &state)
 {
     OrvMainWindow &window = Window();
-    const QString path = DngPath();
+    const QString path = DngPath(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         window.newProject();
@@ -108,12 +117,12 @@ void BM_OpenCfaDng(benchmark::State &state)
     }
     state.SetLabel(Label());
 }
-BENCHMARK(BM_OpenCfaDng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenCfaDng)->ArgName("preview")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_DecodeCfaDng(benchmark::State &state)
 {
     Window();
-    const QString path = DngPath();
+    const QString path = DngPath(state.range(0) != 0);
     for (auto _ : state) {
         FIBITMAP *bitmap = LoadImageFile(path, nullptr);
         if (!bitmap) {
@@ -126,7 +135,47 @@ void BM_DecodeCfaDng(benchmark::State &state)
     }
     state.SetLabel(Label());
 }
-BENCHMARK(BM_DecodeCfaDng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DecodeCfaDng)->ArgName("preview")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The library's whole decode alone, in this process: what a RAW file costs
+// at the least.
+void BM_LibraryDecodeCfaDng(benchmark::State &state)
+{
+    Window();
+    const QByteArray name = QFile::encodeName(DngPath(state.range(0) != 0));
+    for (auto _ : state) {
+        FIBITMAP *bitmap = FreeImage_Load(FIF_RAW, name.constData(), RAW_DEFAULT);
+        if (!bitmap) {
+            state.SkipWithError("the DNG did not decode");
+            break;
+        }
+        state.PauseTiming();
+        FreeImage_Unload(bitmap);
+        state.ResumeTiming();
+    }
+    state.SetLabel(Label());
+}
+BENCHMARK(BM_LibraryDecodeCfaDng)->ArgName("preview")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The batch's read of the file for its row: the embedded preview, or a
+// half-size display decode without one.
+void BM_BatchPreviewCfaDng(benchmark::State &state)
+{
+    Window();
+    const QString path = DngPath(state.range(0) != 0);
+    for (auto _ : state) {
+        FIBITMAP *bitmap = LoadFreeImageFile(FIF_RAW, path, RAW_PREVIEW, {});
+        if (!bitmap) {
+            state.SkipWithError("the DNG gave no preview");
+            break;
+        }
+        state.PauseTiming();
+        FreeImage_Unload(bitmap);
+        state.ResumeTiming();
+    }
+    state.SetLabel(Label());
+}
+BENCHMARK(BM_BatchPreviewCfaDng)->ArgName("preview")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_ShowDialog(benchmark::State &state)
 {

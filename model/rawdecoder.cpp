@@ -43,6 +43,7 @@ constexpr int kExitNoResult = 4; // the result file could not be written
 
 std::atomic<bool> g_bDecoderProcess{false};
 std::atomic<int> g_iTimeoutMs{0};
+std::atomic<int> g_iAbnormalEnds{0};
 QMutex g_ProgramMutex;
 QString g_strProgram;
 
@@ -232,6 +233,7 @@ SRun Run(QStringList arguments, const ImageReadProgress &progress)
     if (hung || process.exitStatus() != QProcess::NormalExit) {
         // A decoder that crashed or did not end read a file no check
         // foresaw: the file is taken for damaged.
+        ++g_iAbnormalEnds;
         if (hung)
             std::fprintf(stderr, "The RAW decoder did not finish %s within %d ms\n",
                          QFile::encodeName(arguments.value(arguments.size() - 2)).constData(), timeout);
@@ -261,6 +263,8 @@ SRun Run(QStringList arguments, const ImageReadProgress &progress)
 } // namespace
 
 bool IsRawDecoderProcess() { return g_bDecoderProcess.load(); }
+
+int RawDecoderAbnormalEnds() { return g_iAbnormalEnds.load(); }
 
 void SetRawDecoderProcess() { g_bDecoderProcess.store(true); }
 

@@ -53,6 +53,9 @@ void SetRawDecoderProcess();
 // program folder. A test may name another program (empty: the default) and a
 // shorter time limit (0: the default, two minutes).
 QString RawDecoderProgram();
+// How many runs of the decoder in this process crashed or were stopped at
+// their time limit: files no check of ours foresaw.
+int RawDecoderAbnormalEnds();
 void SetRawDecoderProgram(const QString &program);
 void SetRawDecoderTimeoutMs(int milliseconds);
 

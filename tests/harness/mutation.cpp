@@ -575,11 +575,141 @@ CRandom IterationRandom(std::uint64_t runSeed, std::uint64_t iteration)
     return CRandom(Mix(runSeed * 0x9e3779b97f4a7c15ull + Mix(iteration + 1)));
 }
 
+// The directories of a TIFF-based RAW file: the main chain and every
+// directory a SubIFDs or EXIF entry links to (at most 32, so that a loop in
+// an input cannot hold the mutator). Each directory as the offset of its
+// entry count.
+std::vector<std::size_t> RawDirectories(const Bytes &bytes, bool bigEndian)
+{
+    constexpr std::uint64_t kSubIfds = 330, kExif = 34665;
+    std::vector<std::size_t> found;
+    std::vector<std::uint64_t> pending{GetNumber(bytes, 4, 4, bigEndian)};
+    while (!pending.empty() && found.size() < 32) {
+        const std::uint64_t at = pending.back();
+        pending.pop_back();
+        if (at < 8 || at + 2 > bytes.size() || std::find(found.begin(), found.end(), at) != found.end())
+            continue;
+        const std::uint64_t count = GetNumber(bytes, at, 2, bigEndian);
+        if (count == 0 || at + 2 + count * 12 + 4 > bytes.size())
+            continue;
+        found.push_back(static_cast<std::size_t>(at));
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::size_t entry = static_cast<std::size_t>(at + 2 + i * 12);
+            const std::uint64_t tag = GetNumber(bytes, entry, 2, bigEndian);
+            const std::uint64_t values = GetNumber(bytes, entry + 4, 4, bigEndian);
+            if (tag != kSubIfds && tag != kExif)
+                continue;
+            if (values == 1)
+                pending.push_back(GetNumber(bytes, entry + 8, 4, bigEndian));
+            else
+                for (std::uint64_t v = 0, from = GetNumber(bytes, entry + 8, 4, bigEndian); v < values && v < 8; ++v)
+                    if (from + v * 4 + 4 <= bytes.size())
+                        pending.push_back(GetNumber(bytes, static_cast<std::size_t>(from + v * 4), 4, bigEndian));
+        }
+        pending.push_back(GetNumber(bytes, static_cast<std::size_t>(at + 2 + count * 12), 4, bigEndian));
+    }
+    return found;
+}
+
+// Sets the first value of a SHORT or LONG entry where it lies (in the entry
+// or at its offset).
+void PutEntryValue(Bytes &bytes, std::size_t entry, std::uint64_t value, bool bigEndian)
+{
+    const std::uint64_t type = GetNumber(bytes, entry + 2, 2, bigEndian);
+    const std::uint64_t count = GetNumber(bytes, entry + 4, 4, bigEndian);
+    const int size = type == 3 ? 2 : 4;
+    std::size_t at = entry + 8;
+    if (count * static_cast<std::uint64_t>(size) > 4) {
+        const std::uint64_t offset = GetNumber(bytes, entry + 8, 4, bigEndian);
+        if (offset + static_cast<std::uint64_t>(size) > bytes.size())
+            return;
+        at = static_cast<std::size_t>(offset);
+    }
+    PutNumber(bytes, at, value, size, bigEndian);
+}
+
+bool MutateRawDirectories(Bytes &bytes, CRandom &random)
+{
+    if (bytes.size() < 16)
+        return false;
+    const bool bigEndian = bytes[0] == 'M';
+    if (!bigEndian && bytes[0] != 'I')
+        return false;
+    const std::vector<std::size_t> directories = RawDirectories(bytes, bigEndian);
+    if (directories.empty())
+        return false;
+    // The entries of one kind across all directories.
+    auto entriesOf = [&](std::initializer_list<std::uint64_t> tags) {
+        std::vector<std::size_t> entries;
+        for (const std::size_t at : directories)
+            for (std::uint64_t i = 0, count = GetNumber(bytes, at, 2, bigEndian); i < count; ++i) {
+                const std::size_t entry = at + 2 + static_cast<std::size_t>(i) * 12;
+                if (std::find(tags.begin(), tags.end(), GetNumber(bytes, entry, 2, bigEndian)) != tags.end())
+                    entries.push_back(entry);
+            }
+        return entries;
+    };
+    static constexpr std::uint32_t kCompressions[] = {0,     1,     2,     5,     6,     7,     8,     99,
+                                                      32767, 32769, 32770, 32773, 34713, 34892, 52546, 65000,
+                                                      65535, 262,   99999};
+    static constexpr std::uint32_t kPhotometrics[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 32803, 34892, 51177, 65535};
+    static constexpr std::uint32_t kSizes[] = {0, 1, 2, 3, 4, 7, 8, 12, 16, 31, 33, 64, 65535, 65536, 0x7FFFFFFF,
+                                               0xFFFFFFFF};
+    std::vector<std::size_t> entries;
+    std::uint64_t value = 0;
+    const std::uint64_t size = bytes.size();
+    switch (random.Below(6)) {
+    case 0:
+        entries = entriesOf({259});
+        value = kCompressions[random.Below(std::size(kCompressions))];
+        break;
+    case 1:
+        entries = entriesOf({262});
+        value = kPhotometrics[random.Below(std::size(kPhotometrics))];
+        break;
+    case 2: // the picture's sides, depth, samples and strip height
+        entries = entriesOf({256, 257, 258, 277, 278, 322, 323});
+        value = kSizes[random.Below(std::size(kSizes))];
+        break;
+    case 3: { // where the pixels lie and how many bytes they take
+        entries = entriesOf({273, 279, 324, 325, 513, 514});
+        const std::uint64_t offsets[] = {0, 4, 8, size / 2, size - 1, size, size + 1, 0xFFFFFFF0u, 0xFFFFFFFF};
+        value = offsets[random.Below(std::size(offsets))];
+        break;
+    }
+    case 4: { // a sub-directory link: to itself, to another directory, into the header, past the end
+        entries = entriesOf({330, 34665});
+        const std::uint64_t links[] = {0, 2, 8, directories[random.Below(directories.size())], size - 2, size,
+                                       0xFFFFFFFF};
+        value = links[random.Below(std::size(links))];
+        break;
+    }
+    default: // preview and sensor traded: the reduced-picture mark
+        entries = entriesOf({254});
+        value = random.Below(4);
+        break;
+    }
+    if (entries.empty())
+        return false;
+    PutEntryValue(bytes, entries[random.Below(entries.size())], value, bigEndian);
+    return true;
+}
+
 void Mutate(Bytes &bytes, EMutation kind, CRandom &random, const std::vector<std::string> &extraValues)
 {
     // Mostly one or two changes, now and then many: a single change finds
     // the checks a reader lacks, many find what lies behind its first check.
     const std::uint64_t count = random.OneIn(4) ? 1 + random.Below(16) : 1 + random.Below(3);
+    if (kind == EMutation::eRawDirectories) {
+        if (random.OneIn(16))
+            return;
+        std::uint64_t changed = 0;
+        for (std::uint64_t i = 0, n = random.OneIn(4) ? 2 + random.Below(4) : 1; i < n; ++i)
+            changed += MutateRawDirectories(bytes, random) ? 1 : 0;
+        if (changed == 0 || random.OneIn(8))
+            MutateBytesOnce(bytes, random);
+        return;
+    }
     if (kind == EMutation::eBinary) {
         const bool structured = random.OneIn(4);
         const bool done = structured && (random.OneIn(2) ? MutateJpegFrame(bytes, random) : MutateTiffEntry(bytes, random));

@@ -44,6 +44,12 @@ enum class EMutation
     eBinary,
     eIni,
     eXml,
+    // A TIFF-based camera RAW file: the values of its directory entries
+    // (compression, photometric interpretation, sizes, strip offsets,
+    // sub-directory links) in every directory it links to, with byte damage
+    // now and then; an input is read unchanged now and then, so that the
+    // seeds that once crashed a reader stay regression inputs.
+    eRawDirectories,
 };
 
 // Applies one to a few mutations. Extra text values (e.g. the path of a

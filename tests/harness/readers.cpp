@@ -21,12 +21,15 @@
 #include "model/history.h"
 #include "model/imagefile.h"
 #include "model/imagefile_limits.h"
+#include "model/imagefile_progress.h"
+#include "model/rawdecoder.h"
 #include "model/postprocessing.h"
 #include "model/projectfile.h"
 #include "model/resultsend.h"
 #include "tests/model/addonfixtures.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
+#include "tests/support/dngwriter.h"
 
 #include <FreeImage.h>
 
@@ -442,6 +445,77 @@ void ReadMetadata(const SInput &input, const std::string &folder)
     exposure.GetExif();
     (void)exposure.GetGPSNSvalue();
     (void)exposure.GetGPSWEvalue();
+}
+
+// --- camera RAW files ----------------------------------------------------------------
+
+std::vector<SInput> RawSeeds(const std::string &)
+{
+    std::vector<SInput> seeds;
+    struct SSeed
+    {
+        const char *name;
+        SDngFile::EData data;
+        SDngFile::EPreview preview;
+        int orientation;
+        uint16_t previewCompression;
+    };
+    const SSeed kinds[] = {
+        {"cfa-jpeg.dng", SDngFile::EData::eCfa, SDngFile::EPreview::eJpeg, 1, 0},
+        {"cfa-rgb.dng", SDngFile::EData::eCfa, SDngFile::EPreview::eRgb, 1, 0},
+        {"cfa-none.dng", SDngFile::EData::eCfa, SDngFile::EPreview::eNone, 1, 0},
+        {"linear-jpeg-portrait.dng", SDngFile::EData::eLinearRaw, SDngFile::EPreview::eJpeg, 6, 0},
+        {"linear-none.dng", SDngFile::EData::eLinearRaw, SDngFile::EPreview::eNone, 1, 0},
+        // The regression inputs: a preview's directory declaring Kodak's
+        // compression 65000 made the decoder write past its buffer.
+        {"kodak-compression-jpeg.dng", SDngFile::EData::eCfa, SDngFile::EPreview::eJpeg, 1, 65000},
+        {"kodak-compression-rgb.dng", SDngFile::EData::eCfa, SDngFile::EPreview::eRgb, 1, 65000},
+    };
+    for (const SSeed &kind : kinds) {
+        SDngFile dng;
+        dng.data = kind.data;
+        dng.preview = kind.preview;
+        dng.width = 32;
+        dng.height = 24;
+        dng.previewWidth = 48;
+        dng.previewHeight = 32;
+        dng.orientation = kind.orientation;
+        dng.previewCompression = kind.previewCompression;
+        dng.iso = 400;
+        dng.dateTime = "2026:03:14 09:26:53";
+        AddBytesSeed(seeds, kind.name, MakeDng(dng));
+    }
+    return seeds;
+}
+
+EMutation RawFiles(const std::string &) { return EMutation::eRawDirectories; }
+
+void PrepareProcess();
+
+void PrepareRawProcess()
+{
+    PrepareProcess();
+    // Inside the harness's own limit per input.
+    SetRawDecoderTimeoutMs(10000);
+}
+
+void ReadRaw(const SInput &input, const std::string &folder)
+{
+    const QString path = Q(folder) + QLatin1Char('/') + Q(MainFile(input).path);
+    const int abnormal = RawDecoderAbnormalEnds();
+    // Every road a RAW file takes: the document's open, its metadata and the
+    // batch's preview read.
+    ReadImage(input, folder);
+    ReadMetadata(input, folder);
+    if (CheckImageFile(path, ImageFileFormat(path)) == EImageFileCheck::eOk)
+        if (FIBITMAP *preview = LoadFreeImageFile(FIF_RAW, path, RAW_PREVIEW, {}))
+            FreeImage_Unload(preview);
+    // The program survives a decoder that crashes, but such a file passed
+    // every check: the input is kept as a crash of the reader.
+    if (RawDecoderAbnormalEnds() != abnormal) {
+        std::fprintf(stderr, "harness: the RAW decoder ended abnormally on %s\n", qPrintable(path));
+        std::abort();
+    }
 }
 
 // --- settings files ---------------------------------------------------------------
@@ -1164,6 +1238,8 @@ const std::vector<SReader> &Readers()
          ImageSeeds, BinaryFiles, PrepareProcess, ReadImage},
         {"metadata", "the metadata of image files (EXIF, GPS, IPTC, comments, maker notes)", MetadataSeeds,
          BinaryFiles, PrepareProcess, ReadMetadata},
+        {"raw", "camera RAW files (DNG) with damaged directory entries, through every road to the decoder",
+         RawSeeds, RawFiles, PrepareRawProcess, ReadRaw},
         {"ini", "settings files through CIniFile", IniSeeds, IniFiles, PrepareProcess, ReadIni},
         {"preset", "preset files", PresetSeeds, IniFiles, PrepareProcess, ReadPreset},
         {"project", "the series' project keys and side files", ProjectSeeds, ProjectFiles, PrepareProcess,
