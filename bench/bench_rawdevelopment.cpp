@@ -8,6 +8,8 @@
 //                it from the decoder's process (the decoder's share);
 //   LibraryDecodeCfaDng  FreeImage's whole decode of it in this process;
 //   BatchPreviewCfaDng   the batch's read of it for its row;
+//   RawResultTransfer    a decode of that size handed from the decoder's
+//                process to the program;
 // each with the JPEG preview (preview:1) and without one (preview:0).
 //   ShowDialog   the RAW development dialog shown until it is on the screen,
 //                then closed again.
@@ -24,6 +26,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "model/imagefile.h"
 #include "model/imagefile_progress.h"
+#include "model/rawdecoder.h"
 #include "model/rawloadsettings.h"
 #include "tests/support/dngwriter.h"
 
@@ -31,11 +34,13 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryFile>
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -176,6 +181,40 @@ void BM_BatchPreviewCfaDng(benchmark::State &state)
     state.SetLabel(Label());
 }
 BENCHMARK(BM_BatchPreviewCfaDng)->ArgName("preview")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The hand-over of a 6000 x 4000 decode from the decoder's process: the
+// result file written and read back into a new bitmap.
+void BM_RawResultTransfer(benchmark::State &state)
+{
+    FIBITMAP *decode = FreeImage_AllocateT(FIT_RGB16, 6000, 4000, 48);
+    if (!decode) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    std::memset(FreeImage_GetBits(decode), 0x5A, size_t(FreeImage_GetPitch(decode)) * 4000);
+    QTemporaryFile result(QStringLiteral("/dev/shm/rawtransfer-XXXXXX"));
+    if (!result.open()) {
+        FreeImage_Unload(decode);
+        state.SkipWithError("no result file");
+        return;
+    }
+    for (auto _ : state) {
+        if (!WriteRawDecodeResult(result.handle(), decode, 0.5f)) {
+            state.SkipWithError("not written");
+            break;
+        }
+        FIBITMAP *back = ReadRawDecodeResult(result.fileName(), nullptr);
+        if (!back) {
+            state.SkipWithError("not read back");
+            break;
+        }
+        state.PauseTiming();
+        FreeImage_Unload(back);
+        state.ResumeTiming();
+    }
+    FreeImage_Unload(decode);
+}
+BENCHMARK(BM_RawResultTransfer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_ShowDialog(benchmark::State &state)
 {

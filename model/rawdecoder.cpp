@@ -16,12 +16,21 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryFile>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 // FreeImage's allocation of a bitmap with or without pixels, which its
 // readers use for header-only loads; exported by the library, not declared
@@ -103,30 +112,86 @@ bool LayoutHolds(uint32_t type, uint32_t bpp)
     }
 }
 
-bool Put(std::FILE *file, const void *data, size_t bytes)
+// Exactly bytes at offset, or false.
+bool WriteAt(int fd, const void *data, uint64_t bytes, uint64_t offset)
 {
-    return bytes == 0 || std::fwrite(data, 1, bytes, file) == bytes;
+    const auto *from = static_cast<const char *>(data);
+    while (bytes > 0) {
+        const ssize_t written = pwrite(fd, from, bytes, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        from += written;
+        bytes -= static_cast<uint64_t>(written);
+        offset += static_cast<uint64_t>(written);
+    }
+    return true;
 }
 
-class CResultReader
+bool ReadAt(int fd, void *target, uint64_t bytes, uint64_t offset)
+{
+    auto *to = static_cast<char *>(target);
+    while (bytes > 0) {
+        const ssize_t read = pread(fd, to, bytes, static_cast<off_t>(offset));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            return false;
+        to += read;
+        bytes -= static_cast<uint64_t>(read);
+        offset += static_cast<uint64_t>(read);
+    }
+    return true;
+}
+
+// Consecutive parts of the result file, each within its size.
+class CResultCursor
 {
 public:
-    explicit CResultReader(std::FILE *file, int64_t size) : m_pFile(file), m_iLeft(size) {}
-    bool Get(void *target, uint64_t bytes)
+    CResultCursor(int fd, uint64_t at, uint64_t end) : m_iFd(fd), m_uAt(at), m_uEnd(end) {}
+    bool Put(const void *data, uint64_t bytes)
     {
-        if (bytes > static_cast<uint64_t>(m_iLeft))
+        if (bytes && !WriteAt(m_iFd, data, bytes, m_uAt))
             return false;
-        if (bytes && std::fread(target, 1, bytes, m_pFile) != bytes)
-            return false;
-        m_iLeft -= static_cast<int64_t>(bytes);
+        m_uAt += bytes;
         return true;
     }
-    int64_t Left() const { return m_iLeft; }
+    bool Get(void *target, uint64_t bytes)
+    {
+        if (bytes > Left() || (bytes && !ReadAt(m_iFd, target, bytes, m_uAt)))
+            return false;
+        m_uAt += bytes;
+        return true;
+    }
+    uint64_t Left() const { return m_uEnd > m_uAt ? m_uEnd - m_uAt : 0; }
 
 private:
-    std::FILE *m_pFile;
-    int64_t m_iLeft;
+    int m_iFd;
+    uint64_t m_uAt;
+    uint64_t m_uEnd;
 };
+
+// The rows of a bitmap's pixels between the file and the bitmap, in bands
+// side by side: a 24 MP decode is 144 MB, and one thread copying it (with the
+// first touch of every page on the reading side) takes a few tenths of a
+// second.
+template <typename Copy>
+bool CopyRowsInBands(uint32_t height, Copy copy)
+{
+    const uint32_t bands = std::clamp<uint32_t>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())), 1u,
+                                                std::max(1u, height / 64));
+    std::vector<std::thread> threads;
+    std::vector<char> done(bands, 0);
+    for (uint32_t b = 1; b < bands; ++b)
+        threads.emplace_back([&, b] {
+            done[b] = copy(height * uint64_t(b) / bands, height * uint64_t(b + 1) / bands) ? 1 : 0;
+        });
+    done[0] = copy(0, height / bands) ? 1 : 0;
+    for (std::thread &thread : threads)
+        thread.join();
+    return std::all_of(done.begin(), done.end(), [](char ok) { return ok != 0; });
+}
 
 struct SBitmapDeleter
 {
@@ -134,7 +199,7 @@ struct SBitmapDeleter
 };
 using CBitmapHolder = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
 
-bool ReadTag(CResultReader &in, FIBITMAP *bitmap)
+bool ReadTag(CResultCursor &in, FIBITMAP *bitmap)
 {
     STagHeader t{};
     if (!in.Get(&t, sizeof t) || static_cast<int>(t.model) < kFirstModel || static_cast<int>(t.model) > kLastModel ||
@@ -162,10 +227,14 @@ bool ReadTag(CResultReader &in, FIBITMAP *bitmap)
 
 // --- running the decoder -------------------------------------------------------
 
-// Where the result files lie: the per-user folder, else the system's
-// temporary folder.
+// Where the result files lie: shared memory where the system has a folder of
+// it (a decode of 24 MP is 144 MB, which a file on disk would also write out),
+// else the per-user folder, else the system's temporary folder.
 QString ResultFolder()
 {
+    const QFileInfo shared(QStringLiteral("/dev/shm"));
+    if (shared.isDir() && shared.isWritable())
+        return shared.filePath();
     const QString user = QDir::homePath() + QStringLiteral("/Acutix Pro");
     if (QDir().mkpath(user) && QFileInfo(user).isWritable())
         return user;
@@ -318,7 +387,7 @@ FIBITMAP *LoadRawFileInDecoder(const QString &path, int flags, const ImageReadPr
     return run.bitmap;
 }
 
-bool WriteRawDecodeResult(std::FILE *file, FIBITMAP *bitmap, float previewLuminance)
+bool WriteRawDecodeResult(int fd, FIBITMAP *bitmap, float previewLuminance)
 {
     SResultHeader h{};
     std::memcpy(h.magic, kMagic, sizeof kMagic);
@@ -337,14 +406,33 @@ bool WriteRawDecodeResult(std::FILE *file, FIBITMAP *bitmap, float previewLumina
     h.previewLuminance = previewLuminance;
     for (int model = kFirstModel; model <= kLastModel; ++model)
         h.tags += FreeImage_GetMetadataCount(static_cast<FREE_IMAGE_MDMODEL>(model), bitmap);
-    if (!LayoutHolds(h.type, h.bpp) || !Put(file, &h, sizeof h))
+    const uint64_t pixelBytes = h.hasPixels ? uint64_t(h.lineBytes) * h.height : 0;
+    constexpr uint64_t kUnbounded = std::numeric_limits<uint64_t>::max();
+    if (!LayoutHolds(h.type, h.bpp) || !WriteAt(fd, &h, sizeof h, 0))
         return false;
-    if (h.hasPixels)
-        for (uint32_t y = 0; y < h.height; ++y)
-            if (!Put(file, FreeImage_GetScanLine(bitmap, static_cast<int>(y)), h.lineBytes))
-                return false;
-    if (!Put(file, FreeImage_GetPalette(bitmap), size_t(h.paletteEntries) * sizeof(RGBQUAD)) ||
-        !Put(file, h.profileBytes ? profile->data : nullptr, h.profileBytes))
+    // The header, the pixels, then the rest. The pixels are copied into a
+    // mapping of the file: writes to one file wait for each other, copies
+    // into its pages do not.
+    bool pixels = true;
+    if (pixelBytes > 0) {
+        const uint64_t mapped = sizeof h + pixelBytes;
+        void *map = ftruncate(fd, static_cast<off_t>(mapped)) == 0
+                        ? mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                        : MAP_FAILED;
+        if (map == MAP_FAILED)
+            return false;
+        char *target = static_cast<char *>(map) + sizeof h;
+        pixels = CopyRowsInBands(h.height, [&](uint64_t first, uint64_t end) {
+            for (uint64_t y = first; y < end; ++y)
+                std::memcpy(target + y * h.lineBytes, FreeImage_GetScanLine(bitmap, static_cast<int>(y)),
+                            h.lineBytes);
+            return true;
+        });
+        pixels = munmap(map, mapped) == 0 && pixels;
+    }
+    CResultCursor out(fd, sizeof h + pixelBytes, kUnbounded);
+    if (!pixels || !out.Put(FreeImage_GetPalette(bitmap), uint64_t(h.paletteEntries) * sizeof(RGBQUAD)) ||
+        !out.Put(h.profileBytes ? profile->data : nullptr, h.profileBytes))
         return false;
     for (int model = kFirstModel; model <= kLastModel; ++model) {
         FITAG *tag = nullptr;
@@ -363,31 +451,34 @@ bool WriteRawDecodeResult(std::FILE *file, FIBITMAP *bitmap, float previewLumina
             t.length = FreeImage_GetTagLength(tag);
             t.keyBytes = key ? static_cast<uint32_t>(std::strlen(key)) : 0;
             t.descriptionBytes = description ? static_cast<uint32_t>(std::strlen(description)) : 0;
-            written = t.keyBytes > 0 && Put(file, &t, sizeof t) && Put(file, key, t.keyBytes) &&
-                      Put(file, description, t.descriptionBytes) &&
-                      Put(file, FreeImage_GetTagValue(tag), t.length);
+            written = t.keyBytes > 0 && out.Put(&t, sizeof t) && out.Put(key, t.keyBytes) &&
+                      out.Put(description, t.descriptionBytes) && out.Put(FreeImage_GetTagValue(tag), t.length);
         } while (written && FreeImage_FindNextMetadata(search, &tag));
         FreeImage_FindCloseMetadata(search);
         if (!written)
             return false;
     }
-    return std::fflush(file) == 0;
+    return true;
 }
 
 FIBITMAP *ReadRawDecodeResult(const QString &path, float *previewLuminance)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(QFile::encodeName(path).constData(), "rb"),
-                                                          &std::fclose);
-    if (!file || fseeko(file.get(), 0, SEEK_END) != 0)
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
-    const int64_t size = ftello(file.get());
-    if (size < 0 || fseeko(file.get(), 0, SEEK_SET) != 0)
+    const std::unique_ptr<int, void (*)(int *)> closer(new int(fd), [](int *f) {
+        close(*f);
+        delete f;
+    });
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || info.st_size < 0)
         return nullptr;
-    CResultReader in(file.get(), size);
+    const auto size = static_cast<uint64_t>(info.st_size);
+    CResultCursor head(fd, 0, size);
     SResultHeader h{};
     // Every number is checked against the layouts a decode comes in and
     // against the bytes the file holds before a bitmap is allocated.
-    if (!in.Get(&h, sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || !LayoutHolds(h.type, h.bpp) ||
+    if (!head.Get(&h, sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || !LayoutHolds(h.type, h.bpp) ||
         h.width < 1 || h.height < 1 || h.hasPixels > 1 ||
         static_cast<int64_t>(h.width) * h.height > kMaxImagePixels ||
         h.lineBytes != (static_cast<uint64_t>(h.width) * h.bpp + 7) / 8 || h.paletteEntries > 256 ||
@@ -396,20 +487,18 @@ FIBITMAP *ReadRawDecodeResult(const QString &path, float *previewLuminance)
     const uint64_t pixelBytes = h.hasPixels ? uint64_t(h.lineBytes) * h.height : 0;
     if (pixelBytes + uint64_t(h.paletteEntries) * sizeof(RGBQUAD) + h.profileBytes +
             uint64_t(h.tags) * sizeof(STagHeader) >
-        static_cast<uint64_t>(in.Left()))
+        head.Left())
         return nullptr;
     const uint32_t redMask = h.bpp >= 24 && h.type == FIT_BITMAP ? FI_RGBA_RED_MASK : 0;
     const uint32_t greenMask = h.bpp >= 24 && h.type == FIT_BITMAP ? FI_RGBA_GREEN_MASK : 0;
     const uint32_t blueMask = h.bpp >= 24 && h.type == FIT_BITMAP ? FI_RGBA_BLUE_MASK : 0;
-    CBitmapHolder bitmap(FreeImage_AllocateHeaderT(h.hasPixels == 0 ? TRUE : FALSE, static_cast<FREE_IMAGE_TYPE>(h.type),
-                                                   static_cast<int>(h.width), static_cast<int>(h.height),
-                                                   static_cast<int>(h.bpp), redMask, greenMask, blueMask));
+    CBitmapHolder bitmap(FreeImage_AllocateHeaderT(h.hasPixels == 0 ? TRUE : FALSE,
+                                                   static_cast<FREE_IMAGE_TYPE>(h.type), static_cast<int>(h.width),
+                                                   static_cast<int>(h.height), static_cast<int>(h.bpp), redMask,
+                                                   greenMask, blueMask));
     if (!bitmap || (h.hasPixels && FreeImage_GetLine(bitmap.get()) < h.lineBytes))
         return nullptr;
-    if (h.hasPixels)
-        for (uint32_t y = 0; y < h.height; ++y)
-            if (!in.Get(FreeImage_GetScanLine(bitmap.get(), static_cast<int>(y)), h.lineBytes))
-                return nullptr;
+    CResultCursor in(fd, sizeof h + pixelBytes, size);
     if (h.paletteEntries) {
         RGBQUAD *palette = FreeImage_GetPalette(bitmap.get());
         if (!palette || FreeImage_GetColorsUsed(bitmap.get()) < h.paletteEntries ||
@@ -426,13 +515,24 @@ FIBITMAP *ReadRawDecodeResult(const QString &path, float *previewLuminance)
     for (uint32_t i = 0; i < h.tags; ++i)
         if (!ReadTag(in, bitmap.get()))
             return nullptr;
+    if (h.hasPixels) {
+        FIBITMAP *target = bitmap.get();
+        const bool pixels = CopyRowsInBands(h.height, [&](uint64_t first, uint64_t end) {
+            for (uint64_t y = first; y < end; ++y)
+                if (!ReadAt(fd, FreeImage_GetScanLine(target, static_cast<int>(y)), h.lineBytes,
+                            sizeof h + y * h.lineBytes))
+                    return false;
+            return true;
+        });
+        if (!pixels)
+            return nullptr;
+    }
     FreeImage_SetDotsPerMeterX(bitmap.get(), h.dotsPerMeterX);
     FreeImage_SetDotsPerMeterY(bitmap.get(), h.dotsPerMeterY);
     if (previewLuminance)
         *previewLuminance = h.previewLuminance;
     return bitmap.release();
 }
-
 
 // --- the decoder's side ----------------------------------------------------------
 
@@ -535,11 +635,11 @@ int Answer(FIBITMAP *bitmap, bool damaged, float previewLuminance, const char *r
         return kExitDamaged;
     if (!held)
         return kExitFailed;
-    std::FILE *result = std::fopen(resultPath, "wb");
-    if (!result)
+    const int fd = open(resultPath, O_RDWR | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
         return kExitNoResult;
-    const bool written = WriteRawDecodeResult(result, held.get(), previewLuminance);
-    return std::fclose(result) == 0 && written ? 0 : kExitNoResult;
+    const bool written = WriteRawDecodeResult(fd, held.get(), previewLuminance);
+    return close(fd) == 0 && written ? 0 : kExitNoResult;
 }
 
 // The program checked the file before it started the decoder; the file may

@@ -16,8 +16,6 @@
 
 #include <QtCore/QString>
 
-#include <cstdio>
-
 struct FIBITMAP;
 
 // What the decoder hands back for a RAW file opened as a picture: the full
@@ -68,7 +66,8 @@ int RunRawDecoder(int argc, char **argv);
 
 // The result file: the bitmap's header, pixels, palette, colour profile and
 // metadata (every tag of every model), and the preview luminance. Written by
-// the decoder, read back by the program with every size checked before
-// anything is allocated.
-bool WriteRawDecodeResult(std::FILE *file, FIBITMAP *bitmap, float previewLuminance);
+// the decoder into a file open for reading and writing, read back by the program with every size
+// checked before anything is allocated; the pixels travel in bands side by
+// side.
+bool WriteRawDecodeResult(int fd, FIBITMAP *bitmap, float previewLuminance);
 FIBITMAP *ReadRawDecodeResult(const QString &path, float *previewLuminance);

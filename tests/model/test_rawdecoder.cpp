@@ -231,10 +231,11 @@ TEST(RawDecoder, TheResultFileCarriesTheBitmapWholeAndACutOneIsRefused)
     FreeImage_CreateICCProfile(source.get(), const_cast<char *>(profile), sizeof profile);
 
     const QString path = folder.Path(QStringLiteral("result.tmp"));
-    std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    ASSERT_TRUE(file);
-    ASSERT_TRUE(WriteRawDecodeResult(file, source.get(), 0.25f));
-    ASSERT_EQ(std::fclose(file), 0);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(WriteRawDecodeResult(file.handle(), source.get(), 0.25f));
+    }
 
     float luminance = 0.0f;
     BitmapPtr back(ReadRawDecodeResult(path, &luminance));
