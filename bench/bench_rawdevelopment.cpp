@@ -124,14 +124,17 @@ void BM_OpenCfaDng(benchmark::State &state)
 }
 BENCHMARK(BM_OpenCfaDng)->ArgName("preview")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_DecodeCfaDng(benchmark::State &state)
+// Times load(path) of the DNG the benchmark's argument names, the bitmap
+// unloaded outside the timing.
+template <typename Load>
+void TimeLoads(benchmark::State &state, Load load)
 {
     Window();
     const QString path = DngPath(state.range(0) != 0);
     for (auto _ : state) {
-        FIBITMAP *bitmap = LoadImageFile(path, nullptr);
+        FIBITMAP *bitmap = load(path);
         if (!bitmap) {
-            state.SkipWithError("the DNG did not decode");
+            state.SkipWithError("the DNG did not load");
             break;
         }
         state.PauseTiming();
@@ -139,6 +142,11 @@ void BM_DecodeCfaDng(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetLabel(Label());
+}
+
+void BM_DecodeCfaDng(benchmark::State &state)
+{
+    TimeLoads(state, [](const QString &path) { return LoadImageFile(path, nullptr); });
 }
 BENCHMARK(BM_DecodeCfaDng)->ArgName("preview")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -146,19 +154,9 @@ BENCHMARK(BM_DecodeCfaDng)->ArgName("preview")->Arg(1)->Arg(0)->Unit(benchmark::
 // at the least.
 void BM_LibraryDecodeCfaDng(benchmark::State &state)
 {
-    Window();
-    const QByteArray name = QFile::encodeName(DngPath(state.range(0) != 0));
-    for (auto _ : state) {
-        FIBITMAP *bitmap = FreeImage_Load(FIF_RAW, name.constData(), RAW_DEFAULT);
-        if (!bitmap) {
-            state.SkipWithError("the DNG did not decode");
-            break;
-        }
-        state.PauseTiming();
-        FreeImage_Unload(bitmap);
-        state.ResumeTiming();
-    }
-    state.SetLabel(Label());
+    TimeLoads(state, [](const QString &path) {
+        return FreeImage_Load(FIF_RAW, QFile::encodeName(path).constData(), RAW_DEFAULT);
+    });
 }
 BENCHMARK(BM_LibraryDecodeCfaDng)->ArgName("preview")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -166,19 +164,7 @@ BENCHMARK(BM_LibraryDecodeCfaDng)->ArgName("preview")->Arg(1)->Arg(0)->Unit(benc
 // half-size display decode without one.
 void BM_BatchPreviewCfaDng(benchmark::State &state)
 {
-    Window();
-    const QString path = DngPath(state.range(0) != 0);
-    for (auto _ : state) {
-        FIBITMAP *bitmap = LoadFreeImageFile(FIF_RAW, path, RAW_PREVIEW, {});
-        if (!bitmap) {
-            state.SkipWithError("the DNG gave no preview");
-            break;
-        }
-        state.PauseTiming();
-        FreeImage_Unload(bitmap);
-        state.ResumeTiming();
-    }
-    state.SetLabel(Label());
+    TimeLoads(state, [](const QString &path) { return LoadFreeImageFile(FIF_RAW, path, RAW_PREVIEW, {}); });
 }
 BENCHMARK(BM_BatchPreviewCfaDng)->ArgName("preview")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
