@@ -7,6 +7,7 @@
 #include "engine/core/MP_calc_statistics.h"
 #include "model/exposure.h"
 #include "model/imagefile.h"
+#include "model/imagefile_progress.h"
 #include "model/rawdecoder.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/dngwriter.h"
@@ -307,7 +308,7 @@ TEST(RawDecoder, AnOpenDecodesTheFileOnceWithOrWithoutAPreview)
         EXPECT_FALSE(std::isnan(luminance)) << int(preview);
 
         // The batch's preview read: the embedded preview, or a small decode.
-        BitmapPtr shown(LoadRawFileInDecoder(path, RAW_PREVIEW, {}));
+        BitmapPtr shown(LoadFreeImageFile(FIF_RAW, path, RAW_PREVIEW, {}));
         ASSERT_TRUE(shown);
         count = decodes.Take();
         EXPECT_EQ(count.unpacks, preview == SDngFile::EPreview::eNone ? 1 : 0) << int(preview);

@@ -18,6 +18,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/support/dngwriter.h"
 #include "tests/support/temporaryhome.h"
 
 #include <FreeImage.h>
@@ -147,6 +148,7 @@ TEST_F(OpeningTest, FilesThatCannotBeOpenedLeaveTheWindowEmpty)
         eTEXT,     // a few words of text
         eCUT,      // a picture cut short
         ePICTURE,  // a whole picture
+        eKODAKDNG, // a camera RAW file whose preview declares a compression that made the decoder crash
     };
     struct Case
     {
@@ -160,6 +162,8 @@ TEST_F(OpeningTest, FilesThatCannotBeOpenedLeaveTheWindowEmpty)
         {"text named as a JPEG", "text.jpg", eTEXT, false, "text.jpg: Datei ist kein Bild"},
         {"file of no known type", "notes.qqq", eTEXT, false, "notes.qqq: Datei ist kein Bild"},
         {"picture cut short", "cut.tif", eCUT, false, "cut.tif: Datei ist beschädigt oder unvollständig"},
+        {"RAW file that crashed the decoder", "kodak.dng", eKODAKDNG, false,
+         "kodak.dng: Datei ist beschädigt oder unvollständig"},
         {"picture the series cannot load", "whole.jpg", ePICTURE, true, nullptr},
     };
     for (const Case &c : cases) {
@@ -176,6 +180,12 @@ TEST_F(OpeningTest, FilesThatCannotBeOpenedLeaveTheWindowEmpty)
         case ePICTURE:
             ASSERT_TRUE(WritePicture(path, FIF_JPEG, FIT_BITMAP, 640, 512, JPEG_QUALITYSUPERB));
             break;
+        case eKODAKDNG: {
+            SDngFile dng;
+            dng.previewCompression = 65000;
+            ASSERT_TRUE(WriteDng(path, dng));
+            break;
+        }
         }
         const QString logBefore = m_Continue.Log();
         if (c.refuseMemory)
