@@ -205,6 +205,25 @@ TEST_F(OpeningTest, FilesThatCannotBeOpenedLeaveTheWindowEmpty)
     }
 }
 
+TEST_F(OpeningTest, ARawFileThatCrashedTheDecoderFromASecondStartLeavesTheOpenDocument)
+{
+    Window().loadExposureLatitude({Jpeg(QStringLiteral("a.jpg"))});
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    const QString path = m_Files.Path(QStringLiteral("kodak.dng"));
+    SDngFile dng;
+    dng.previewCompression = 65000;
+    ASSERT_TRUE(WriteDng(path, dng));
+    const QString logBefore = m_Continue.Log();
+
+    // What a second start of the program hands over: the file's path.
+    Window().receiveMessage(path);
+
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("a.jpg"));
+    const QString log = m_Continue.Log().mid(logBefore.size());
+    EXPECT_TRUE(log.contains(QStringLiteral("kodak.dng: Datei ist beschädigt oder unvollständig"))) << log.toStdString();
+}
+
 TEST_F(OpeningTest, NewProjectWithoutDocumentOnlyReturnsTrue)
 {
     Window().m_strProjectPath = QStringLiteral("/projects/kept.acutixProject");
