@@ -227,19 +227,48 @@ bool ReadTag(CResultCursor &in, FIBITMAP *bitmap)
 
 // --- running the decoder -------------------------------------------------------
 
-// Where the result files lie: shared memory where the system has a folder of
-// it (a decode of 24 MP is 144 MB, which a file on disk would also write out),
-// else the per-user folder, else the system's temporary folder.
-QString ResultFolder()
+// The result: a file of anonymous shared memory the decoder reaches by the
+// program's own descriptor of it (a decode of 24 MP is 144 MB; no name in any
+// folder, so a program killed during a decode leaves nothing behind), else a
+// temporary file in the per-user folder, removed afterwards.
+class CResultFile
 {
-    const QFileInfo shared(QStringLiteral("/dev/shm"));
-    if (shared.isDir() && shared.isWritable())
-        return shared.filePath();
-    const QString user = QDir::homePath() + QStringLiteral("/Acutix Pro");
-    if (QDir().mkpath(user) && QFileInfo(user).isWritable())
-        return user;
-    return QDir::tempPath();
-}
+public:
+    CResultFile()
+    {
+        m_iMemory = memfd_create("acutix-rawdecode", MFD_CLOEXEC);
+        if (m_iMemory >= 0) {
+            m_strForDecoder = QStringLiteral("/proc/%1/fd/%2").arg(getpid()).arg(m_iMemory);
+            m_strHere = QStringLiteral("/proc/self/fd/%1").arg(m_iMemory);
+            return;
+        }
+        const QString user = QDir::homePath() + QStringLiteral("/Acutix Pro");
+        const QString folder = QDir().mkpath(user) && QFileInfo(user).isWritable() ? user : QDir::tempPath();
+        m_pFile = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/rawdecode-XXXXXX.tmp"));
+        if (m_pFile->open()) {
+            m_pFile->close();
+            m_strForDecoder = m_strHere = m_pFile->fileName();
+        }
+    }
+    ~CResultFile()
+    {
+        if (m_iMemory >= 0)
+            close(m_iMemory);
+    }
+    CResultFile(const CResultFile &) = delete;
+    CResultFile &operator=(const CResultFile &) = delete;
+
+    bool IsValid() const { return !m_strHere.isEmpty(); }
+    // Its name for the decoder's process, and for this one.
+    const QString &ForDecoder() const { return m_strForDecoder; }
+    const QString &Here() const { return m_strHere; }
+
+private:
+    int m_iMemory = -1;
+    std::unique_ptr<QTemporaryFile> m_pFile;
+    QString m_strForDecoder;
+    QString m_strHere;
+};
 
 struct SRun
 {
@@ -257,13 +286,12 @@ SRun Run(QStringList arguments, const ImageReadProgress &progress)
         run.check = EImageFileCheck::eNotAnImage;
         return run;
     }
-    QTemporaryFile result(ResultFolder() + QStringLiteral("/rawdecode-XXXXXX.tmp"));
-    if (!result.open()) {
+    const CResultFile result;
+    if (!result.IsValid()) {
         run.check = EImageFileCheck::eNotAnImage;
         return run;
     }
-    result.close();
-    arguments << result.fileName();
+    arguments << result.ForDecoder();
 
     QProcess process;
     process.setProgram(program);
@@ -314,7 +342,7 @@ SRun Run(QStringList arguments, const ImageReadProgress &progress)
     }
     switch (process.exitCode()) {
     case 0:
-        run.bitmap = ReadRawDecodeResult(result.fileName(), &run.previewLuminance);
+        run.bitmap = ReadRawDecodeResult(result.Here(), &run.previewLuminance);
         if (!run.bitmap)
             run.check = EImageFileCheck::eDamaged;
         break;

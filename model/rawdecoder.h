@@ -7,8 +7,8 @@
 // its buffers. So the program never runs it itself: every read of a RAW file
 // (header, preview, full decode) starts the decoder program beside the
 // executable ("acutix-rawdecoder"), which reads the file with FreeImage and
-// hands the bitmap back through a file in the per-user folder, removed
-// afterwards. A decoder that crashes, hangs or writes something that does not
+// hands the bitmap back through anonymous shared memory (where the system
+// has none, a file in the per-user folder, removed afterwards). A decoder that crashes, hangs or writes something that does not
 // hold together is a damaged file, never the end of the program.
 
 #include "model/imagefile.h"
