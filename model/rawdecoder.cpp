@@ -112,37 +112,31 @@ bool LayoutHolds(uint32_t type, uint32_t bpp)
     }
 }
 
-// Exactly bytes at offset, or false.
-bool WriteAt(int fd, const void *data, uint64_t bytes, uint64_t offset)
+// Exactly bytes at offset through pread or pwrite, or false.
+template <typename Byte, typename Transfer>
+bool WholeAt(int fd, Byte *data, uint64_t bytes, uint64_t offset, Transfer transfer)
 {
-    const auto *from = static_cast<const char *>(data);
     while (bytes > 0) {
-        const ssize_t written = pwrite(fd, from, bytes, static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR)
+        const ssize_t done = transfer(fd, data, bytes, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (done <= 0)
             return false;
-        from += written;
-        bytes -= static_cast<uint64_t>(written);
-        offset += static_cast<uint64_t>(written);
+        data += done;
+        bytes -= static_cast<uint64_t>(done);
+        offset += static_cast<uint64_t>(done);
     }
     return true;
 }
 
+bool WriteAt(int fd, const void *data, uint64_t bytes, uint64_t offset)
+{
+    return WholeAt(fd, static_cast<const char *>(data), bytes, offset, pwrite);
+}
+
 bool ReadAt(int fd, void *target, uint64_t bytes, uint64_t offset)
 {
-    auto *to = static_cast<char *>(target);
-    while (bytes > 0) {
-        const ssize_t read = pread(fd, to, bytes, static_cast<off_t>(offset));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0)
-            return false;
-        to += read;
-        bytes -= static_cast<uint64_t>(read);
-        offset += static_cast<uint64_t>(read);
-    }
-    return true;
+    return WholeAt(fd, static_cast<char *>(target), bytes, offset, pread);
 }
 
 // Consecutive parts of the result file, each within its size.
