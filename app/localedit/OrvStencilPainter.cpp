@@ -26,6 +26,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -302,6 +304,21 @@ void CStencilPainter::Clear()
     SetStencilsEnabled(true);
     SetShowSources(false);
     Reset();
+    Publish();
+}
+
+void CStencilPainter::ApplyGeometryEdit(EStencilGeometryEdit edit, int width, int height, const Helper::CRect &rect)
+{
+    std::vector<SStencilData> kept;
+    for (unsigned i = 0; i < unsigned(SStencilData::kMaxStencils); ++i)
+        if (m_pStencilLabel->IsStencilValid(i))
+            if (const std::optional<SStencilData> moved =
+                    StencilAfterGeometryEdit(m_pStencilLabel->GetStencilData(i), edit, width, height, rect))
+                kept.push_back(*moved);
+    m_pStencilLabel->Clear();
+    for (size_t i = 0; i < kept.size(); ++i)
+        m_pStencilLabel->SetStencilData(unsigned(i), kept[i].Clamped());
+    m_bUpdatePixmaps = true;
     Publish();
 }
 

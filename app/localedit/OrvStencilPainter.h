@@ -13,6 +13,7 @@
 #include "app/frame/GUI_Dialog.h"
 #include "helper/helper_buffers.h"
 #include "helper/helper_types.h"
+#include "app/localedit/StencilGeometry.h"
 #include "app/localedit/StencilRawData.h"
 
 #include <QtGui/QPixmap>
@@ -58,6 +59,10 @@ public:
     // The record last published; any thread.
     void GetStencilRawData(SStencilRawData &data) const;
     void Clear();
+    // The stencils follow a geometry edit of their picture (width x height
+    // full-size pixels before the edit; rect as StencilAfterGeometryEdit
+    // takes it); a stencil whose destination is cut away is removed.
+    void ApplyGeometryEdit(EStencilGeometryEdit edit, int width, int height, const Helper::CRect &rect = {});
     void CreateShortcuts(CShortcutHelper *helper);
     // Whether the options ask before deleting; unset: always ask.
     void SetAskBeforeDeleting(std::function<bool()> ask) { m_fnAskBeforeDeleting = std::move(ask); }

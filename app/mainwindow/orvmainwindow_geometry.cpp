@@ -4,6 +4,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SelectivePainter.h"
 
 #include "app/frame/orvdialogs.h"
@@ -207,12 +208,18 @@ void OrvMainWindow::OnImageCrop()
             OrvProgressThread::AddMessage(kCropCategory, 0.0f);
             qint32 x1 = 0, x2 = 0, y1 = 0, y2 = 0;
             CalcCropRectCoordsFromCropData(&crop, &x1, &x2, &y1, &y2);
+            const int width = m_pExposureSeries->m_iWidth, height = m_pExposureSeries->m_iHeight;
             OrvProgressThread::AddMessage(kCropCategory, 0.01f);
             CropExposureSeriesFromCropData(&crop);
             OrvProgressThread::AddMessage(kCropCategory, 0.5f);
             // The masks follow the series: right and bottom one past the kept ones.
+            const Helper::CRect kept(x1, y1, x2, y2);
             if (m_pSelectivePainter)
-                m_pSelectivePainter->Crop(Helper::CRect(x1, y1, x2, y2));
+                m_pSelectivePainter->Crop(kept);
+            // The dust repairs only when the series was cut: their positions
+            // are relative to its picture.
+            if (m_pStencilPainter && m_pExposureSeries->m_iWidth == x2 - x1 && m_pExposureSeries->m_iHeight == y2 - y1)
+                m_pStencilPainter->ApplyGeometryEdit(EStencilGeometryEdit::eCROP, width, height, kept);
             OrvProgressThread::AddMessage(kCropCategory, 1.0f);
             progress.Quit();
         }
@@ -253,6 +260,7 @@ void OrvMainWindow::runGeometryEdit(EGeometryEdit edit)
             case EGeometryEdit::eMIRROR: HandleStatisticValue(QStringLiteral("m_iHMirrorClicked"), 1); break;
             }
             CExposureSeries &series = *m_pExposureSeries;
+            const int width = series.m_iWidth, height = series.m_iHeight;
             switch (edit) {
             case EGeometryEdit::eROTATE_LEFT:
                 if (!series.m_vecExposures.isEmpty())
@@ -273,6 +281,18 @@ void OrvMainWindow::runGeometryEdit(EGeometryEdit edit)
                 case EGeometryEdit::eFLIP: m_pSelectivePainter->Flip(); break;
                 case EGeometryEdit::eMIRROR: m_pSelectivePainter->Mirror(); break;
                 }
+            }
+            // The dust repairs follow the picture (a series without
+            // exposures is not turned).
+            if (m_pStencilPainter && (!rotation || !series.m_vecExposures.isEmpty())) {
+                EStencilGeometryEdit stencilEdit = EStencilGeometryEdit::eMIRROR;
+                switch (edit) {
+                case EGeometryEdit::eROTATE_LEFT: stencilEdit = EStencilGeometryEdit::eROTATE_LEFT; break;
+                case EGeometryEdit::eROTATE_RIGHT: stencilEdit = EStencilGeometryEdit::eROTATE_RIGHT; break;
+                case EGeometryEdit::eFLIP: stencilEdit = EStencilGeometryEdit::eFLIP; break;
+                case EGeometryEdit::eMIRROR: stencilEdit = EStencilGeometryEdit::eMIRROR; break;
+                }
+                m_pStencilPainter->ApplyGeometryEdit(stencilEdit, width, height);
             }
             OrvProgressThread::AddMessage(category, 1.0f);
             progress.Quit();

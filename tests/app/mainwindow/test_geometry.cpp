@@ -7,6 +7,7 @@
 #include "app/crop/croplabel.h"
 #include "app/crop/orvcropwindow.h"
 #include "app/frame/GUI_ComboBox.h"
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/views/orvexposuredockwidget.h"
 #include "app/tools/orvstatistic.h"
 #include "tests/support/modalwindows.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace previewfixture;
@@ -275,6 +277,100 @@ TEST_F(GeometryTest, AnEditWithRealTimeOffLeavesTheRefreshButtonUsable)
         EXPECT_GE(Count(OrvMainWindow::EComputation::eMERGE), 1);
         EXPECT_EQ(RefreshEnabled(), c.refreshEnabled);
     }
+}
+
+
+// The dust repairs follow each edit of the picture pixel for pixel, as its
+// buffers and the painted masks do, and the pipeline gets the moved record.
+// Expected centres are worked by hand: the pixel a position falls on
+// (trunc of size x position) moved by the edit, taken at its centre.
+TEST_F(GeometryTest, StencilRepairsFollowEveryEdit)
+{
+    OpenDocument(); // 600 x 520
+    CStencilPainter &stencils = *m_pWindow->m_pStencilPainter;
+    // A repair at destination (0.25, 0.1) from source (0.75, 0.5).
+    const auto place = [&stencils] {
+        stencils.Clear();
+        SStencilData data;
+        data.bFindBestMatch = false;
+        data.dDstX = 0.25;
+        data.dDstY = 0.1;
+        data.dSrcX = 0.75;
+        data.dSrcY = 0.5;
+        stencils.SetStencilData(0, data);
+    };
+    struct SCase
+    {
+        const char *name;
+        std::function<void()> edit;
+        double dstX, dstY, srcX, srcY;
+    };
+    const SCase cases[] = {
+        // 600 x 520: destination pixel (150, 52), source (450, 260).
+        {"mirror", [this] { emit m_pWindow->m_pImagePreview->SigMirror(); }, 449.5 / 600, 52.5 / 520, 149.5 / 600,
+         260.5 / 520},
+        {"flip", [this] { emit m_pWindow->m_pImagePreview->SigFlip(); }, 150.5 / 600, 467.5 / 520, 450.5 / 600,
+         259.5 / 520},
+        // Clockwise, (x, y) to (519 - y, x) on 520 x 600.
+        {"rotate right", [this] { emit m_pWindow->m_pImagePreview->SigRotateRight(); }, 467.5 / 520, 150.5 / 600,
+         259.5 / 520, 450.5 / 600},
+        // Now 520 x 600: destination pixel (130, 60), source (390, 300);
+        // anticlockwise, (x, y) to (y, 519 - x) on 600 x 520.
+        {"rotate left", [this] { emit m_pWindow->m_pImagePreview->SigRotateLeft(); }, 60.5 / 600, 389.5 / 520,
+         300.5 / 600, 129.5 / 520},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        place();
+        c.edit();
+        ASSERT_EQ(stencils.GetNumStencils(), 1u);
+        const SStencilData &moved = stencils.GetStencilData(0);
+        EXPECT_NEAR(moved.dDstX, c.dstX, 1e-9);
+        EXPECT_NEAR(moved.dDstY, c.dstY, 1e-9);
+        EXPECT_NEAR(moved.dSrcX, c.srcX, 1e-9);
+        EXPECT_NEAR(moved.dSrcY, c.srcY, 1e-9);
+        EXPECT_FLOAT_EQ(moved.fRadiusRel, 0.025f); // the shorter side stays 520
+        EXPECT_FALSE(moved.bFindBestMatch);
+        SStencilRawData raw;
+        stencils.GetStencilRawData(raw);
+        ASSERT_EQ(raw.uiCount, 1u);
+        EXPECT_FLOAT_EQ(raw.afDstX[0], float(c.dstX));
+        EXPECT_FLOAT_EQ(raw.afSrcY[0], float(c.srcY));
+    }
+    ASSERT_EQ(m_pWindow->m_pExposureSeries->m_iWidth, 600);
+
+    // A crop to columns 75..580 (0.125 to 0.96875 of 600), all rows.
+    OrvMainWindow::SetCropWindowQuestion([](SCropData &crop) {
+        crop = Crop(0.125f, 0.96875f, 0.0f, 1.0f, 0.0f);
+        return true;
+    });
+    place();
+    SStencilData cut; // its destination (pixel 37) is cut away
+    cut.dDstX = 0.0625;
+    stencils.SetStencilData(1, cut);
+    SStencilData sourceCut; // destination kept, source (pixel 18) cut away
+    sourceCut.bFindBestMatch = false;
+    sourceCut.dDstX = 0.5;
+    sourceCut.dSrcX = 0.03125;
+    stencils.SetStencilData(2, sourceCut);
+    m_pWindow->OnImageCrop();
+    ASSERT_EQ(m_pWindow->m_pExposureSeries->m_iWidth, 506);
+    ASSERT_EQ(stencils.GetNumStencils(), 2u);
+    const SStencilData &kept = stencils.GetStencilData(0);
+    EXPECT_NEAR(kept.dDstX, 75.5 / 506, 1e-9);
+    EXPECT_NEAR(kept.dDstY, 52.5 / 520, 1e-9);
+    EXPECT_NEAR(kept.dSrcX, 375.5 / 506, 1e-9);
+    EXPECT_NEAR(kept.dSrcY, 260.5 / 520, 1e-9);
+    // 13 pixels of 520 stay 13 pixels of the new shorter side 506.
+    EXPECT_NEAR(kept.fRadiusRel, 13.0f / 506.0f, 1e-6f);
+    const SStencilData &searched = stencils.GetStencilData(1);
+    EXPECT_NEAR(searched.dDstX, 225.5 / 506, 1e-9);
+    EXPECT_NEAR(searched.dSrcX, 0.5 / 506, 1e-9);
+    EXPECT_TRUE(searched.bFindBestMatch); // searched again with the others
+    SStencilRawData raw;
+    stencils.GetStencilRawData(raw);
+    EXPECT_EQ(raw.uiCount, 2u);
+    EXPECT_FLOAT_EQ(raw.afDstX[0], float(75.5 / 506));
 }
 
 } // namespace
