@@ -267,11 +267,13 @@ void CSePa_Image::UpdatePartialRepaint()
 
 QRegion CSePa_Image::GetPartialRepaintRegion() const
 {
-    QRegion region;
+    // The bounding rectangle of the last and the current brush: a stroke
+    // lays its dabs along the whole path between them.
+    QRect bounds;
     for (const Helper::CRect &r : m_rectRepaint)
         if (!IsEmptyRect(r))
-            region += QRect(r).adjusted(-2, -2, 2, 2);
-    return region;
+            bounds = bounds.united(QRect(r).adjusted(-2, -2, 2, 2));
+    return bounds.isEmpty() ? QRegion() : QRegion(bounds);
 }
 
 void CSePa_Image::SetCursor(const QCursor &cursor)

@@ -243,8 +243,7 @@ void CSePa_Painter::GenerateBrush(const Helper::CPoint &view, const Helper::CPoi
         imagePoint.y >= source.m_Size.height)
         return;
     const CSePa_PaintParam::SParam p = m_pSelectivePainter->GetPaintParam().GetParam();
-    MP_UI_CalcSPBrush(p.iBrushMode, imagePoint.x, imagePoint.y, source.m_Size.width, source.m_Size.height,
-                      source.m_pBuffer, p.fBrushSizeRel, p.fOpacity, p.fEdgeDetect, p.fSoftness);
+    CalcBrushAt(imagePoint, source);
     m_BrushPicture.Create(Helper::CSize(kSPBrushWindow, kSPBrushWindow));
     const QColor colour = m_pSelectivePainter->GetMaskColor();
     MP_MT_ConvertGrey16toARGB8888(kSPBrushWindow, kSPBrushWindow, 0, 0, kSPBrushWindow, kSPBrushWindow, 0.25f,
@@ -269,6 +268,13 @@ bool CSePa_Painter::IsPositionAvailable(const Helper::CPoint &p) const
     return dx * dx + dy * dy >= d * d;
 }
 
+void CSePa_Painter::CalcBrushAt(const Helper::CPoint &point, const Helper::SImageMetric &source) const
+{
+    const CSePa_PaintParam::SParam p = m_pSelectivePainter->GetPaintParam().GetParam();
+    MP_UI_CalcSPBrush(p.iBrushMode, point.x, point.y, source.m_Size.width, source.m_Size.height, source.m_pBuffer,
+                      p.fBrushSizeRel, p.fOpacity, p.fEdgeDetect, p.fSoftness);
+}
+
 void CSePa_Painter::CommitBrush()
 {
     CSePa_MaskContainer &masks = m_pSelectivePainter->MaskContainer();
@@ -277,9 +283,40 @@ void CSePa_Painter::CommitBrush()
     CSePa_MaskBuffer &mask = masks.AccessSelectedMask();
     if (!mask.IsValid() || !m_Brush.IsValid() || !IsPositionAvailable(m_Brush.ptImage))
         return;
+    // A quick drag moves the pointer farther between two events than the
+    // dabs' spacing: the stroke is laid along the straight path from the
+    // last dab at the spacing, each dab with the brush of its own place, so
+    // that it stays one continuous stroke.
+    const Helper::SImageMetric source = m_pSelectivePainter->GetSourceImage();
+    if (m_ptLastCommitted.x >= 0 && m_ptLastCommitted.y >= 0 && source.IsValid()) {
+        const Helper::CPoint from = m_ptLastCommitted, to = m_Brush.ptImage;
+        const double dx = double(to.x - from.x), dy = double(to.y - from.y);
+        const double length = std::sqrt(dx * dx + dy * dy);
+        const double spacing = double(MinAddDistance());
+        const int steps = int(length / spacing);
+        if (steps >= 2) {
+            for (int i = 1; i < steps; ++i) {
+                const double t = double(i) * spacing / length;
+                SSePa_Brush dab = m_Brush;
+                dab.ptImage = Helper::CPoint(int(std::lround(double(from.x) + t * dx)),
+                                             int(std::lround(double(from.y) + t * dy)));
+                CalcBrushAt(dab.ptImage, source);
+                ApplyDab(dab);
+            }
+            // The engine's brush is the pointer's again.
+            CalcBrushAt(to, source);
+        }
+    }
+    ApplyDab(m_Brush);
+}
+
+void CSePa_Painter::ApplyDab(const SSePa_Brush &brush)
+{
+    CSePa_MaskContainer &masks = m_pSelectivePainter->MaskContainer();
+    CSePa_MaskBuffer &mask = masks.AccessSelectedMask();
     const CSePa_PaintParam::SParam p = m_pSelectivePainter->GetPaintParam().GetParam();
     const int clip = Helper::MathLerp<unsigned short>(0, 65535, p.fOpacity);
-    const int x = m_Brush.ptImage.x, y = m_Brush.ptImage.y, w = mask.Width(), h = mask.Height();
+    const int x = brush.ptImage.x, y = brush.ptImage.y, w = mask.Width(), h = mask.Height();
     switch (m_eMode) {
     case eAdd: MP_UI_AddSPBrushToMask(x, y, w, h, mask.Data()); break;
     case eAddClip: MP_UI_AddSPBrushToMaskClip(x, y, w, h, mask.Data(), clip); break;
@@ -289,8 +326,8 @@ void CSePa_Painter::CommitBrush()
     default: break;
     }
     masks.SetPartialMargin(SoftnessReach() + 2);
-    masks.UtilizeSelectedMask(m_Brush);
-    m_ptLastCommitted = m_Brush.ptImage;
+    masks.UtilizeSelectedMask(brush);
+    m_ptLastCommitted = brush.ptImage;
     ++m_uiCommitted;
 }
 

@@ -143,6 +143,10 @@ signals:
 
 private:
     bool BeginBlock(int block, const char *name);
+    // The engine's brush at an image point with the paint controls' settings.
+    void CalcBrushAt(const Helper::CPoint &point, const Helper::SImageMetric &source) const;
+    // Applies the engine's brush as a dab at the brush's image point.
+    void ApplyDab(const SSePa_Brush &brush);
 
     ISelectivePainterWindow *m_pSelectivePainter;
     EMode m_eMode = eNone;

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -294,6 +295,32 @@ TEST_F(PainterWindowTest, AStrokeMarksItsPixelsDarkensThemAndUndoTakesItBack)
     });
     // Closing hands the block over: the darker mask is on.
     EXPECT_EQ(m_pWindow->GetData().iMaskWidth, kWidth);
+}
+
+// A quick drag: 30 pointer moves across the whole picture, 20 picture
+// pixels apart, with a brush narrower than that. The stroke is one line
+// along the row, not a row of separate dabs.
+TEST_F(PainterWindowTest, AQuickDragPaintsOneContinuousStroke)
+{
+    ShowAnd([&] {
+        ChooseAndActivate(1); // "darker"
+        Paint().EditButton(0)->click();
+        Paint().Slider(0, 0)->SetValueFloat(0.1f);
+        const int size = Paint().GetPaintParam().GetBrushSize();
+        ASSERT_GE(size, 4);
+        ASSERT_LE(size, 14);
+        std::vector<QPoint> stroke;
+        for (int i = 0; i <= 30; ++i)
+            stroke.push_back(ViewPointOf(std::min(i * 20, kWidth - 1), 200));
+        ASSERT_GE(stroke.back().x() - stroke.front().x(), 300) << "a quick drag across the view";
+        Stroke(stroke);
+        int gaps = 0;
+        for (int x = 0; x < kWidth; ++x)
+            gaps += MaskAt(x, 200) == 0 ? 1 : 0;
+        EXPECT_EQ(gaps, 0);
+        EXPECT_EQ(MaskAt(300, 200 + size + 20), 0) << "the stroke stays on its row";
+        m_pWindow->OnClose();
+    });
 }
 
 TEST_F(PainterWindowTest, RemoveAsksOnlyWhenTheOptionSaysSo)
