@@ -253,10 +253,12 @@ void CStencilPainter::CreatePageControls(QVBoxLayout *layout)
 bool CStencilPainter::Show(unsigned short *pixels, unsigned width, unsigned height)
 {
     bool result = false;
+    const std::vector<SStencilData> before = Stencils();
     if (pixels && width > 0 && height > 0 && CreateResources(width, height)) {
         m_ImageMetric.Set(pixels, Helper::CSize(int(width), int(height)));
         result = GUI::CDialog::Show() != eCONTROLLED_CLOSED;
     }
+    m_bLastRunChanged = Stencils() != before;
     FreeResources();
     // The caller's buffer may be reallocated as soon as this returns.
     m_ImageMetric.Reset();
@@ -264,6 +266,15 @@ bool CStencilPainter::Show(unsigned short *pixels, unsigned width, unsigned heig
     Publish();
     std::printf("CStencilPainter::Show() -> Return value: %d\n", result ? 1 : 0);
     return result;
+}
+
+std::vector<SStencilData> CStencilPainter::Stencils() const
+{
+    std::vector<SStencilData> stencils;
+    for (unsigned i = 0; i < unsigned(SStencilData::kMaxStencils); ++i)
+        if (m_pStencilLabel->IsStencilValid(i))
+            stencils.push_back(m_pStencilLabel->GetStencilData(i));
+    return stencils;
 }
 
 unsigned CStencilPainter::GetNumStencils() const { return m_pStencilLabel->GetNumStencils(); }
@@ -310,11 +321,9 @@ void CStencilPainter::Clear()
 void CStencilPainter::ApplyGeometryEdit(EStencilGeometryEdit edit, int width, int height, const Helper::CRect &rect)
 {
     std::vector<SStencilData> kept;
-    for (unsigned i = 0; i < unsigned(SStencilData::kMaxStencils); ++i)
-        if (m_pStencilLabel->IsStencilValid(i))
-            if (const std::optional<SStencilData> moved =
-                    StencilAfterGeometryEdit(m_pStencilLabel->GetStencilData(i), edit, width, height, rect))
-                kept.push_back(*moved);
+    for (const SStencilData &stencil : Stencils())
+        if (const std::optional<SStencilData> moved = StencilAfterGeometryEdit(stencil, edit, width, height, rect))
+            kept.push_back(*moved);
     m_pStencilLabel->Clear();
     for (size_t i = 0; i < kept.size(); ++i)
         m_pStencilLabel->SetStencilData(unsigned(i), kept[i].Clamped());

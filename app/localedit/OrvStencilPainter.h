@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class CShortcutHelper;
 class CStencilLabel;
@@ -51,6 +52,8 @@ public:
     // stay), or when the program closed the window; true when the user
     // finished or closed it. The picture is dropped on return.
     bool Show(unsigned short *pixels, unsigned width, unsigned height);
+    // Whether the last run of the window changed the stencils.
+    bool LastRunChanged() const { return m_bLastRunChanged; }
     unsigned GetNumStencils() const;
     const SStencilData &GetStencilData(unsigned index) const;
     // The record held to its ranges first (SStencilData::Clamped); ignored
@@ -155,6 +158,9 @@ private:
     void CreateStencilControl(QVBoxLayout *layout);
     void CreatePageControls(QVBoxLayout *layout);
 
+    std::vector<SStencilData> Stencils() const;
+
+    bool m_bLastRunChanged = false;
     int m_iWindowWidth = 0;
     int m_iWindowHeight = 0;
     float m_fVariationIntensity = fDEFAULT_VARIATION_INTENSITY;

@@ -90,6 +90,9 @@ public:
     // Storage (SePa_Storage.cpp): the resolution key and one group per slot
     // into ini, one raw file per occupied mask into folder.
     void tSave(CIniFile &ini, const QString &folder) const;
+    // A digest of everything a project keeps of the masks (the size, each
+    // mask's settings and painted content); equal digests: nothing changed.
+    size_t Fingerprint() const;
     void tLoad(const CIniFile &ini, const QString &folder);
     QString FilePath(const QString &folder, const QString &identifier, unsigned int index) const;
 

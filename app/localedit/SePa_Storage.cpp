@@ -13,6 +13,7 @@
 #include "model/imagefile.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QHash>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 
@@ -91,6 +92,24 @@ void CSePa_MaskContainer::tSave(CIniFile &ini, const QString &folder) const
         self->m_BufferIO.tSetUpIOBuffer();
         m_BufferIO.tSaveIOBuffer();
     }
+}
+
+size_t CSePa_MaskContainer::Fingerprint() const
+{
+    if (!m_bCreated)
+        return 0;
+    size_t seed = qHashMulti(1, m_Size.width, m_Size.height);
+    auto *self = const_cast<CSePa_MaskContainer *>(this);
+    self->ForEachEnabled([&](Desc::EType, unsigned int, CSePa_MaskBuffer &mask, SSePa_MaskParam &param) {
+        CIniFile settings;
+        param.Save(settings);
+        mask.Param().Save(settings);
+        for (const QString &key : settings.Keys())
+            seed = qHashMulti(seed, key, settings.Value(key).toString());
+        if (mask.IsOccupied() && mask.IsValid())
+            seed = qHashBits(mask.Data(), size_t(mask.Capacity()) * sizeof(*mask.Data()), seed);
+    });
+    return seed;
 }
 
 void CSePa_MaskContainer::tLoad(const CIniFile &ini, const QString &folder)

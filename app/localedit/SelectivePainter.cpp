@@ -99,9 +99,12 @@ CSePa_Image *CSelectivePainter::ImageView() const { return m_pCentralControls->I
 bool CSelectivePainter::Show()
 {
     bool result = false;
+    m_bLastRunChanged = false;
     if (Init()) {
+        const size_t before = m_pMaskContainer->Fingerprint();
         const int answer = GUI::CDialog::Show();
         result = answer == eACCEPTED || answer == eREJECTED;
+        m_bLastRunChanged = m_pMaskContainer->Fingerprint() != before;
     }
     Exit();
     std::printf("CSelectivePainter::Show() -> Return value: %d\n", result ? 1 : 0);

@@ -57,6 +57,8 @@ public:
     // Opens the window modally: true when it ended accepted or rejected,
     // false when it could not open or was closed under program control.
     bool Show();
+    // Whether the last run of the window changed the masks or their settings.
+    bool LastRunChanged() const { return m_bLastRunChanged; }
     bool Init();
     void Exit();
     void Clear();
@@ -115,6 +117,7 @@ private:
     void Geometry(F &&task);
 
     SHost m_Host;
+    bool m_bLastRunChanged = false;
     std::unique_ptr<CSePa_MaskContainer> m_pMaskContainer;
     std::unique_ptr<CSePa_ImageContainer> m_pImageContainer;
     std::unique_ptr<CSePa_Painter> m_pPainter;

@@ -416,7 +416,10 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pStencilPainter->setObjectName(QStringLiteral("stencil_painter_window"));
     m_pStencilPainter->SetAskBeforeDeleting([] { return OrvOptionsWindow::SafetyPromptsWanted(); });
     m_pPostProcessingDockWidget->SetStencilPainterWindow([this](unsigned short *buffer, int width, int height) {
-        return m_pStencilPainter->Show(buffer, unsigned(std::max(width, 0)), unsigned(std::max(height, 0)));
+        using End = OrvPostProcessingDockWidget::ELocalEditEnd;
+        if (!m_pStencilPainter->Show(buffer, unsigned(std::max(width, 0)), unsigned(std::max(height, 0))))
+            return End::eCLOSED_BY_PROGRAM;
+        return m_pStencilPainter->LastRunChanged() ? End::eCHANGED : End::eUNCHANGED;
     });
     {
         OrvPostProcessingDockWidget::SStencilStore store;
@@ -511,7 +514,12 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
         host.askBeforeRemoving = [] { return OrvOptionsWindow::SafetyPromptsWanted(); };
         m_pSelectivePainter->SetHost(std::move(host));
     }
-    m_pPostProcessingDockWidget->SetSelectivePainterWindow([this] { return m_pSelectivePainter->Show(); });
+    m_pPostProcessingDockWidget->SetSelectivePainterWindow([this] {
+        using End = OrvPostProcessingDockWidget::ELocalEditEnd;
+        if (!m_pSelectivePainter->Show())
+            return End::eCLOSED_BY_PROGRAM;
+        return m_pSelectivePainter->LastRunChanged() ? End::eCHANGED : End::eUNCHANGED;
+    });
     writeTimingLine(stepStart, "createSelectivePainter");
 
     // Step 37: the super-resolution compare window. It is kept for the whole

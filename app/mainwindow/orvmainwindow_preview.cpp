@@ -263,6 +263,12 @@ public:
     void SendToImportApplication() override { m_pWindow->SendToImportApplication(); }
     bool Exit() override { return m_pWindow->exit(); }
     void SetUndo() override { m_pWindow->SetUndo(); }
+    bool IsDocumentChanged() override { return m_pWindow->m_bProjectChanged; }
+    void SetDocumentChanged(bool changed) override
+    {
+        m_pWindow->SetProjectChanged(changed);
+        m_pWindow->updateWindowTitle();
+    }
     bool IsPostProcessingView() override
     {
         return m_pWindow->m_pPostProcessingAct && m_pWindow->m_pPostProcessingAct->isChecked();

@@ -343,13 +343,23 @@ public:
     void SetStencilActiveModefromButton();
     // Optimizer off, masks on; the engine flag is left to the caller.
     void ResetSelectivePainterArea();
-    // The modal windows the open buttons run. Each answers false when its
-    // window was closed under program control or could not start. The
-    // stencil window gets the post-processing result (null and 0 x 0
-    // without one). An open button is enabled only while its window is set.
-    using SelectivePainterWindow = std::function<bool()>;
-    using StencilPainterWindow = std::function<bool(unsigned short *buffer, int width, int height)>;
+    // The modal windows the open buttons run. Each answers how its window
+    // ended: closed under program control (or it could not start), or by the
+    // user with or without a change. The stencil window gets the
+    // post-processing result (null and 0 x 0 without one). An open button is
+    // enabled only while its window is set.
+    enum class ELocalEditEnd
+    {
+        eCLOSED_BY_PROGRAM,
+        eUNCHANGED,
+        eCHANGED,
+    };
+    using SelectivePainterWindow = std::function<ELocalEditEnd()>;
+    using StencilPainterWindow = std::function<ELocalEditEnd(unsigned short *buffer, int width, int height)>;
     void SetSelectivePainterWindow(SelectivePainterWindow show);
+    // After a local-edit window: the document's change mark as it was before
+    // the window opened, when the window changed nothing.
+    void KeepDocumentUnchanged(bool changedBefore, bool unchanged);
     void SetStencilPainterWindow(StencilPainterWindow show);
     // The JPEG quality of the web-animation panel: its slider's fraction
     // v as trunc(clamp(v x 90 + 10, 1, 100)).

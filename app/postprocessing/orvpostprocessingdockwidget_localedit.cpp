@@ -229,6 +229,15 @@ void OrvPostProcessingDockWidget::FinishLocalEdit(bool previewBuffersBefore)
         UpdatePostProcessing(true, true);
 }
 
+void OrvPostProcessingDockWidget::KeepDocumentUnchanged(bool changedBefore, bool unchanged)
+{
+    // The recomputations around a local-edit window show the same document;
+    // when the window changed nothing, they leave no change behind.
+    IPostProcessingDockHost *host = PostProcessingDockHost::Host();
+    if (host && unchanged && !changedBefore)
+        host->SetDocumentChanged(false);
+}
+
 void OrvPostProcessingDockWidget::selectivePainterOpenButtonClicked()
 {
     // This handler processes events (once itself, then in the modal window):
@@ -239,6 +248,7 @@ void OrvPostProcessingDockWidget::selectivePainterOpenButtonClicked()
     const QScopedValueRollback<bool> running(m_bLocalEditRunning, true);
 
     IPostProcessingDockHost *host = PostProcessingDockHost::Host();
+    const bool documentChanged = host && host->IsDocumentChanged();
     if (host && AutoUndoChecked(&OrvOptionsWindow::m_pAutoUndoSelectivePaintCheckBox))
         host->SetUndo();
     UsageCount::Count(QStringLiteral("m_iSelectivePaintWindowOpened"), 1);
@@ -258,14 +268,16 @@ void OrvPostProcessingDockWidget::selectivePainterOpenButtonClicked()
         presets->StopAllPreviews();
 
     MP_UI_SetPPSelectiveCalcMode(selective);
-    const bool answered = m_fnShowSelectivePainter();
+    const ELocalEditEnd end = m_fnShowSelectivePainter();
     MP_UI_SetPPStencilCopyMode(stencil);
 
+    const bool wasActive = m_pSelectivePainterActiveButton->isChecked();
     m_pSelectivePainterActiveButton->setChecked(true);
     SetSelectiveCalcModefromButton();
     // A window closed under program control leaves the preview mode as it is.
-    if (answered)
+    if (end != ELocalEditEnd::eCLOSED_BY_PROGRAM)
         FinishLocalEdit(previewBuffers);
+    KeepDocumentUnchanged(documentChanged, end == ELocalEditEnd::eUNCHANGED && wasActive);
     if (OrvPresetsDockWidget *presets = VisiblePresetsDock())
         presets->CreateAllPreviews(true);
 }
@@ -277,6 +289,7 @@ void OrvPostProcessingDockWidget::stencilOpenButtonClicked()
     const QScopedValueRollback<bool> running(m_bLocalEditRunning, true);
 
     IPostProcessingDockHost *host = PostProcessingDockHost::Host();
+    const bool documentChanged = host && host->IsDocumentChanged();
     if (host && AutoUndoChecked(&OrvOptionsWindow::m_pAutoUndoStencilCheckBox))
         host->SetUndo();
     UsageCount::Count(QStringLiteral("m_iStencilWindowOpened"), 1);
@@ -296,12 +309,14 @@ void OrvPostProcessingDockWidget::stencilOpenButtonClicked()
     int width = 0;
     int height = 0;
     unsigned short *buffer = host ? host->GetActualPPBuffer(&width, &height) : nullptr;
-    const bool answered = m_fnShowStencilPainter(buffer, buffer ? width : 0, buffer ? height : 0);
+    const ELocalEditEnd end = m_fnShowStencilPainter(buffer, buffer ? width : 0, buffer ? height : 0);
 
+    const bool wasActive = m_pStencilActiveButton->isChecked();
     m_pStencilActiveButton->setChecked(true);
     SetStencilActiveModefromButton();
-    if (answered)
+    if (end != ELocalEditEnd::eCLOSED_BY_PROGRAM)
         FinishLocalEdit(previewBuffers);
+    KeepDocumentUnchanged(documentChanged, end == ELocalEditEnd::eUNCHANGED && wasActive);
     if (OrvPresetsDockWidget *presets = VisiblePresetsDock())
         presets->CreateAllPreviews(true);
 }

@@ -31,6 +31,11 @@ public:
     virtual bool Exit() = 0;
     // Writes an undo point of the open document.
     virtual void SetUndo() = 0;
+    // Whether the open document holds changes not yet saved, and that mark
+    // set: the local-edit windows' own recomputations leave a document that
+    // their window did not change as it was.
+    virtual bool IsDocumentChanged() = 0;
+    virtual void SetDocumentChanged(bool changed) = 0;
 
     // Whether the window shows the post-processing stage (its
     // "Tonemapping/Post-Processing" action is checked).

@@ -28,6 +28,7 @@ struct SStencilData
 
     // All fields to their defaults.
     void Reset() { *this = SStencilData(); }
+    bool operator==(const SStencilData &other) const = default;
 
     // The size sliders' fraction of a radius (the radius first held to the
     // limits) and back, in single precision.

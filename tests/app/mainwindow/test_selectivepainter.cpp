@@ -11,6 +11,7 @@
 #include "app/crop/croplabel.h"
 #include "app/crop/orvcropwindow.h"
 #include "app/frame/GUI_ComboBox.h"
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SRCompareWindow.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calccl_dispatch.h"
@@ -145,6 +146,47 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
     window.m_pGetUndoAct->trigger();
     EXPECT_GT(*painter->MaskContainer().AccessMask(darker).Pixel(300, 300), 0);
     EXPECT_LT(ResultAt(window, 300, 300), clearedResult - 500);
+}
+
+// The painter and the correction window opened and closed without a change
+// leave a saved project saved, though the dock recomputes around each; a
+// stroke in the painter marks it changed.
+TEST(SelectivePainterEndToEnd, OpeningAndClosingWithoutAChangeLeavesTheProjectSaved)
+{
+    MP_RegisterEngineOperators();
+    CTemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    CFixtureFolder folder;
+    const QString photo = WriteMarkedPhoto(folder, kWidth, kHeight);
+    ASSERT_FALSE(photo.isEmpty());
+    OrvMainWindow window(0, photo, QStringLiteral("Linux (x64 Client)"));
+    ASSERT_NE(window.m_pExposureSeries, nullptr);
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    CSelectivePainter *painter = window.m_pSelectivePainter;
+    CStencilPainter *stencils = window.m_pStencilPainter;
+    const QString project = folder.Path(QStringLiteral("Quiet.acutixProject"));
+    ASSERT_TRUE(window.SaveProjectFromFilePath(project));
+    ASSERT_FALSE(window.m_bProjectChanged);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        bool opened = false;
+        InPainter(window, [&] {
+            opened = true;
+            painter->PageControls()->CloseButton()->click();
+        });
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(window.m_bProjectChanged) << "painter";
+
+        CDialogDriver<CStencilPainter> finish([](CStencilPainter &w) { w.FinishButton()->click(); });
+        dock->m_pStencilOpenButton->click();
+        ASSERT_EQ(finish.Shown(), 1);
+        EXPECT_EQ(stencils->GetNumStencils(), 0u);
+        EXPECT_FALSE(window.m_bProjectChanged) << "correction window";
+    }
+
+    ASSERT_TRUE(PaintDarkerStroke(window, kWidth, kHeight, 300, 220, 380));
+    EXPECT_TRUE(window.m_bProjectChanged);
 }
 
 // A new project (as a second instance's open request starts one) closes the

@@ -45,6 +45,8 @@ public:
         return closes;
     }
     void SetUndo() override { ++undoPoints; }
+    bool IsDocumentChanged() override { return documentChanged; }
+    void SetDocumentChanged(bool changed) override { documentChanged = changed; }
     bool IsPostProcessingView() override { return postProcessingView; }
     OrvAlgorithmBrowser *VariantBrowser() override { return browser; }
 
@@ -97,6 +99,7 @@ public:
     int sends = 0;
     int exits = 0;
     int undoPoints = 0;
+    bool documentChanged = false;
     // Whether Exit closes, and the ask-to-save flag it met.
     bool closes = true;
     int askForSaveAtExit = -1;

@@ -70,12 +70,20 @@ protected:
         });
     }
 
+    // A window that the user closed after a change, or one closed by the
+    // program.
+    static OrvPostProcessingDockWidget::ELocalEditEnd End(bool answered)
+    {
+        return answered ? OrvPostProcessingDockWidget::ELocalEditEnd::eCHANGED
+                        : OrvPostProcessingDockWidget::ELocalEditEnd::eCLOSED_BY_PROGRAM;
+    }
+
     void AnswerPainters(bool answer)
     {
         dock().SetSelectivePainterWindow([this, answer] {
             Note("painter");
             ++m_iWindows;
-            return answer;
+            return End(answer);
         });
         dock().SetStencilPainterWindow([this, answer](unsigned short *buffer, int width, int height) {
             Note("stencils");
@@ -83,7 +91,7 @@ protected:
             m_bStencilBuffer = buffer != nullptr;
             m_iStencilWidth = width;
             m_iStencilHeight = height;
-            return answer;
+            return End(answer);
         });
     }
 
@@ -141,8 +149,8 @@ TEST_F(LocalEditTest, BuiltWithMasksAndStencilsOnAndTheWindowsClosed)
     EXPECT_EQ(dock().m_pWebAnimQualitySlider->GetValueInt(), 80);
     EXPECT_EQ(dock().m_pWebAnimQualitySlider->GetCenterValueInt(), 80);
 
-    dock().SetSelectivePainterWindow([] { return true; });
-    dock().SetStencilPainterWindow([](unsigned short *, int, int) { return true; });
+    dock().SetSelectivePainterWindow([] { return End(true); });
+    dock().SetStencilPainterWindow([](unsigned short *, int, int) { return End(true); });
     EXPECT_TRUE(dock().m_pSelectivePainterOpenButton->isEnabled());
     EXPECT_TRUE(dock().m_pStencilOpenButton->isEnabled());
     dock().SetSelectivePainterWindow({});
@@ -327,12 +335,12 @@ TEST_F(LocalEditTest, ClicksDuringTheHandlerAreNotRunNested)
         ++selective;
         dock().m_pSelectivePainterOpenButton->click();
         dock().m_pStencilOpenButton->click();
-        return true;
+        return End(true);
     });
     dock().SetStencilPainterWindow([&](unsigned short *, int, int) {
         ++stencils;
         dock().m_pStencilOpenButton->click();
-        return true;
+        return End(true);
     });
     QMetaObject::invokeMethod(dock().m_pSelectivePainterOpenButton, &QPushButton::click, Qt::QueuedConnection);
     QMetaObject::invokeMethod(dock().m_pStencilOpenButton, &QPushButton::click, Qt::QueuedConnection);
