@@ -705,7 +705,11 @@ void OrvMainWindow::runPreviewMode(bool bEnabled)
     }
     if (m_pImagePreview) {
         m_pImagePreview->SetRefreshButtonEnabled(false);
-        m_pImagePreview->actualSizeClicked();
+        // A fitted view stays fitted to the picture of the new size.
+        if (m_pImagePreview->IsFitChecked())
+            m_pImagePreview->FitToScreen();
+        else
+            m_pImagePreview->actualSizeClicked();
     }
     if (m_pOrvOperatorDock)
         m_pOrvOperatorDock->UpdateHDRContrastLabel();

@@ -10,7 +10,9 @@
 #include "app/localedit/StencilLabel.h"
 #include "app/frame/GUI_OpacityWidgets.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calccl_dispatch.h"
+#include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/mainwindow/resultprobe.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/gui_input.h"
@@ -20,6 +22,7 @@
 #include <FreeImage.h>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -231,6 +234,60 @@ TEST(StencilPainterEndToEnd, ThreeClickedStencilsRepairPreviewResultAndProject)
         EXPECT_FLOAT_EQ(float(painter->GetStencilData(i).dDstX), float(stored[i].dDstX));
         EXPECT_FLOAT_EQ(float(painter->GetStencilData(i).dSrcY), float(stored[i].dSrcY));
         EXPECT_FLOAT_EQ(painter->GetStencilData(i).fRadiusRel, stored[i].fRadiusRel);
+    }
+}
+
+// A fitted view stays fitted: across the preview mode's switch both ways,
+// and across the correction window with its "Beenden", whose dock switches
+// the preview mode around it.
+TEST(StencilPainterEndToEnd, TheFittedViewStaysFittedAcrossThePreviewModeAndTheWindow)
+{
+    MP_RegisterEngineOperators();
+    CTemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    CFixtureFolder folder;
+    // Larger than the reduced preview, so that its switch changes the
+    // picture's size.
+    const QString photo = folder.Path(QStringLiteral("large.jpg"));
+    {
+        BitmapPtr source(MakeMarkedBitmap(2400, 1600));
+        ASSERT_TRUE(source);
+        ASSERT_TRUE(SaveFixture(source.get(), FIF_JPEG, photo, JPEG_QUALITYGOOD));
+    }
+    OrvMainWindow window(0, photo, QStringLiteral("Linux (x64 Client)"));
+    window.resize(1200, 900);
+    window.show();
+    OrvImagePreview *preview = window.m_pImagePreview;
+    preview->FitToScreen();
+    const int fitted = preview->GetZoomValue();
+    ASSERT_NE(fitted, 100);
+    const auto expectFitted = [&](const char *after) {
+        EXPECT_TRUE(preview->IsFitChecked()) << after;
+        const int shown = preview->GetZoomValue();
+        preview->fitToScreenClicked();
+        EXPECT_EQ(shown, preview->GetZoomValue()) << after;
+    };
+
+    QPushButton *mode = preview->m_pPreviewModeButton;
+    ASSERT_TRUE(mode->isEnabled() && mode->isVisible());
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    for (const bool reduced : {true, false}) {
+        if (mode->isChecked() != reduced)
+            mode->click();
+        QApplication::processEvents();
+        preview->FitToScreen();
+        CDialogDriver<CStencilPainter> finish([](CStencilPainter &w) { w.FinishButton()->click(); });
+        dock->m_pStencilOpenButton->click();
+        ASSERT_EQ(finish.Shown(), 1);
+        QApplication::processEvents();
+        EXPECT_EQ(mode->isChecked(), reduced);
+        expectFitted(reduced ? "Beenden, reduced preview" : "Beenden, full size");
+    }
+    preview->FitToScreen();
+    for (int i = 0; i < 2; ++i) {
+        mode->click();
+        QApplication::processEvents();
+        expectFitted(mode->isChecked() ? "the reduced preview" : "the full size");
     }
 }
 
