@@ -11,11 +11,13 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCharFormat>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -503,11 +505,16 @@ QRect OrvProgressWindow::ProgressInitialPosition(-1, -1, -1, -1);
 QRect OrvProgressWindow::ProgressScreenPosition(-1, -1, -1, -1);
 
 OrvProgressWindow::OrvProgressWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus)
 {
     CheckGuiThread("OrvProgressWindow::OrvProgressWindow");
     GUI::InitFrameResources();
     setWindowModality(Qt::ApplicationModal);
+    // The keyboard stays with the window the user typed in: keys pressed
+    // while a computation runs are delivered to it once the run has ended,
+    // never to this window, which is gone by then.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     m_pLog = new QTextEdit;
     m_pLog->setReadOnly(true);
@@ -693,4 +700,28 @@ void OrvProgressWindow::closeEvent(QCloseEvent *event)
 
 void OrvProgressWindow::showEvent(QShowEvent *)
 {
+    // Runs follow each other quickly (a request kept during one runs right
+    // after it): while the keyboard still sits with the last progress
+    // window, or with none, it belongs to the widget that window found.
+    static QPointer<QWidget> s_pLastOwner;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && !qobject_cast<OrvProgressWindow *>(focus->window()))
+        s_pLastOwner = focus;
+    m_pKeyboardOwner = s_pLastOwner;
+}
+
+void OrvProgressWindow::keyPressEvent(QKeyEvent *event) { ForwardKey(event); }
+
+void OrvProgressWindow::keyReleaseEvent(QKeyEvent *event) { ForwardKey(event); }
+
+void OrvProgressWindow::ForwardKey(QKeyEvent *event)
+{
+    if (!m_pKeyboardOwner) {
+        event->ignore();
+        return;
+    }
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                   ushort(event->count()));
+    QCoreApplication::sendEvent(m_pKeyboardOwner, &copy);
+    event->setAccepted(copy.isAccepted());
 }

@@ -22,6 +22,7 @@
 #include "helper/handoverthread.h"
 
 #include <QtCore/QMetaType>
+#include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QThread>
@@ -272,8 +273,15 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    void ForwardKey(QKeyEvent *event);
+
+    // The widget that held the keyboard when the window came up: keys that
+    // reach this window while it shows are the user's typing there.
+    QPointer<QWidget> m_pKeyboardOwner;
     QTextEdit *m_pLog = nullptr;
     QProgressBar *m_pProgressBar = nullptr;
     QLabel *m_pWaitLabel = nullptr;

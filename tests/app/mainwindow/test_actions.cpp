@@ -1916,6 +1916,58 @@ TEST_F(OpenPhotoActionsTest, PresetBoxKeysDuringAComputationAreKeptAndTheNewestI
     EXPECT_FALSE(window.EngineGuard()->HasPending());
 }
 
+// Escape in the preset box, then Down four times, each press arriving while
+// the computation of the one before runs: the progress window leaves the
+// keyboard with the box, every press counts, and the last preset chosen is
+// the one computed and shown.
+TEST_F(OpenPhotoActionsTest, EscapeThenDownKeysDuringComputationsEachMoveAStep)
+{
+    OrvMainWindow &window = Window();
+    GUI::CComboBox *box = ShowPhotoWithPresetBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->currentIndex(), 1);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_EQ(box->currentIndex(), 1);
+
+    std::vector<int> rows;
+    int pending = 3;
+    OrvMainWindow::SetComputationObserver([&](OrvMainWindow::EComputation kind, CPostProcessing *) {
+        if (kind != OrvMainWindow::EComputation::eMAIN)
+            return;
+        rows.push_back(box->currentIndex());
+        if (pending == 0)
+            return;
+        // The next press arrives while this computation runs and its
+        // progress window shows: the keyboard delivers it to whatever holds
+        // the keyboard focus now.
+        --pending;
+        EXPECT_TRUE(window.EngineGuard()->IsBusy());
+        bool progressShown = false;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            progressShown |= top->inherits("OrvProgressWindow") && top->isVisible();
+        EXPECT_TRUE(progressShown);
+        QObject *keyboard = QGuiApplication::focusObject();
+        ASSERT_NE(keyboard, nullptr);
+        QCoreApplication::postEvent(keyboard, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+        QCoreApplication::postEvent(keyboard, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    QTest::keyClick(box, Qt::Key_Down); // row 1 -> 3, over the separator
+    for (int i = 0; i < 40 && (window.EngineGuard()->HasPending() || pending > 0); ++i)
+        QApplication::processEvents();
+    QApplication::processEvents();
+
+    EXPECT_EQ(pending, 0);
+    EXPECT_EQ(box->currentIndex(), 6) << "four steps: 3, 4, 5, 6";
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), 6);
+    EXPECT_FALSE(window.EngineGuard()->HasPending());
+}
+
 // Down at the last preset of a category stays on it, in that category.
 TEST_F(OpenPhotoActionsTest, DownAtACategorysLastPresetStaysInThatCategory)
 {
