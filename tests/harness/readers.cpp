@@ -8,6 +8,7 @@
 
 #include "tests/harness/readers.h"
 
+#include "app/localedit/SelectivePainterStorage.h"
 #include "app/tools/orvstatistic.h"
 
 #include "engine/core/MP_calc_settings.h"
@@ -26,6 +27,7 @@
 #include "model/postprocessing.h"
 #include "model/projectfile.h"
 #include "model/resultsend.h"
+#include "tests/app/localedit/fakepainterwindow.h"
 #include "tests/model/addonfixtures.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
@@ -1160,6 +1162,60 @@ void PrepareProcess()
     MP_UI_Init("", 2);
 }
 
+// --- the selective painter's folder ---------------------------------------------------
+
+// The painter's folder of a project as its save leaves it, plain and
+// compressed: the settings file and the raw files of two painted masks.
+std::vector<SInput> PainterFolderSeeds(const std::string &scratch)
+{
+    std::vector<SInput> seeds;
+    const int previousMode = MP_UI_GetBufferCompressionMode();
+    for (const char *name : {"plain", "compressed"}) {
+        MP_UI_SetBufferCompressionMode(CompressedSeed(name) ? 1 : 0);
+        const QString root = Q(scratch) + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(root);
+        CFakePainterWindow window(48, 32);
+        window.Open();
+        CSePa_MaskContainer &masks = window.MaskContainer();
+        for (unsigned int slot : {1u, 4u}) {
+            const CSePa_MaskDescription mask(CSePa_MaskDescription::eTYPE_STANDARD, slot);
+            CSePa_MaskBuffer &buffer = masks.AccessMask(mask);
+            for (int y = 0; y < buffer.Height(); ++y)
+                for (int x = 0; x < buffer.Width(); ++x)
+                    *buffer.Pixel(x, y) = static_cast<unsigned short>((x * 1361 + y * 977 + slot * 5000) % 65536);
+            buffer.Param().bOccupied = true;
+            masks.GetParam(mask).bActive = true;
+        }
+        if (!SelectivePainterStorage::SaveProject(window, root).ok)
+            continue;
+        SInput seed{name, FilesBelow(root, true)};
+        if (seed.files.size() >= 3)
+            seeds.push_back(std::move(seed));
+    }
+    MP_UI_SetBufferCompressionMode(previousMode);
+    return seeds;
+}
+
+// Opening a project as the painter does: its folder read into the masks of
+// a window that holds painted masks of its own, then the masks and their
+// pictures used as the window uses them.
+void ReadPainterFolder(const SInput &input, const std::string &folder)
+{
+    const int previousMode = MP_UI_GetBufferCompressionMode();
+    MP_UI_SetBufferCompressionMode(CompressedSeed(input.seed) ? 1 : 0);
+    CFakePainterWindow window(48, 32);
+    window.Open();
+    const SelectivePainterStorage::SOutcome outcome = SelectivePainterStorage::LoadProject(window, Q(folder));
+    (void)outcome;
+    CSePa_MaskContainer &masks = window.MaskContainer();
+    if (masks.IsCreated()) {
+        (void)masks.Fingerprint();
+        masks.OnSelectMask(CSePa_MaskDescription(CSePa_MaskDescription::eTYPE_STANDARD, 1));
+        masks.RefreshSelectedMaskImage();
+    }
+    MP_UI_SetBufferCompressionMode(previousMode);
+}
+
 // --- the self-test reader -------------------------------------------------------------
 
 std::vector<SInput> SelfTestSeeds(const std::string &)
@@ -1258,6 +1314,8 @@ const std::vector<SReader> &Readers()
          IniElseBinaryFiles, PrepareProcess, ReadSend},
         RegistryReader(),
         PluginIniReader(),
+        {"painterfolder", "the selective painter's folder of a project: its settings file and mask files",
+         PainterFolderSeeds, IniElseBinaryFiles, PrepareProcess, ReadPainterFolder},
     };
     return readers;
 }
