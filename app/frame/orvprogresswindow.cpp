@@ -716,7 +716,8 @@ void OrvProgressWindow::keyReleaseEvent(QKeyEvent *event) { ForwardKey(event); }
 
 void OrvProgressWindow::ForwardKey(QKeyEvent *event)
 {
-    if (!m_pKeyboardOwner) {
+    // While the window asks to continue, the keys are meant for it.
+    if (!m_pKeyboardOwner || m_pContinueButton->isVisible()) {
         event->ignore();
         return;
     }
