@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -58,16 +59,30 @@ QString WriteMarkedPhoto(CFixtureFolder &folder, int width, int height)
     return photo;
 }
 
+// The real main window on the marked photo, in a home folder of its own.
+struct SPhotoWindow
+{
+    SPhotoWindow()
+    {
+        MP_RegisterEngineOperators();
+        photo = WriteMarkedPhoto(folder, kWidth, kHeight);
+        if (!photo.isEmpty())
+            window = std::make_unique<OrvMainWindow>(0, photo, QStringLiteral("Linux (x64 Client)"));
+    }
+    bool IsOpen() const { return home.isValid() && window && window->m_pExposureSeries; }
+
+    CTemporaryHome home;
+    CFixtureFolder folder;
+    QString photo;
+    std::unique_ptr<OrvMainWindow> window;
+};
+
 TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
 {
-    MP_RegisterEngineOperators();
-    CTemporaryHome home;
-    ASSERT_TRUE(home.isValid());
-    CFixtureFolder folder;
-    const QString photo = WriteMarkedPhoto(folder, kWidth, kHeight);
-    ASSERT_FALSE(photo.isEmpty());
-    OrvMainWindow window(0, photo, QStringLiteral("Linux (x64 Client)"));
-    ASSERT_NE(window.m_pExposureSeries, nullptr);
+    SPhotoWindow opened;
+    ASSERT_TRUE(opened.IsOpen());
+    OrvMainWindow &window = *opened.window;
+    CFixtureFolder &folder = opened.folder;
     ASSERT_NE(window.m_pSelectivePainter, nullptr);
     OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
     ASSERT_TRUE(dock->m_pSelectivePainterOpenButton->isEnabled()) << "the window hands the dock its painter";
@@ -153,14 +168,10 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
 // stroke in the painter marks it changed.
 TEST(SelectivePainterEndToEnd, OpeningAndClosingWithoutAChangeLeavesTheProjectSaved)
 {
-    MP_RegisterEngineOperators();
-    CTemporaryHome home;
-    ASSERT_TRUE(home.isValid());
-    CFixtureFolder folder;
-    const QString photo = WriteMarkedPhoto(folder, kWidth, kHeight);
-    ASSERT_FALSE(photo.isEmpty());
-    OrvMainWindow window(0, photo, QStringLiteral("Linux (x64 Client)"));
-    ASSERT_NE(window.m_pExposureSeries, nullptr);
+    SPhotoWindow opened;
+    ASSERT_TRUE(opened.IsOpen());
+    OrvMainWindow &window = *opened.window;
+    CFixtureFolder &folder = opened.folder;
     OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
     CSelectivePainter *painter = window.m_pSelectivePainter;
     CStencilPainter *stencils = window.m_pStencilPainter;
