@@ -189,7 +189,7 @@ TEST(SelectivePainterEndToEnd, OpeningAndClosingWithoutAChangeLeavesTheProjectSa
         ASSERT_TRUE(opened);
         EXPECT_FALSE(window.m_bProjectChanged) << "painter";
 
-        CDialogDriver<CStencilPainter> finish([](CStencilPainter &w) { w.FinishButton()->click(); });
+        TestModal::CShownWindows<CStencilPainter> finish([](CStencilPainter &w) { w.FinishButton()->click(); }, TestModal::eFirst);
         dock->m_pStencilOpenButton->click();
         ASSERT_EQ(finish.Shown(), 1);
         EXPECT_EQ(stencils->GetNumStencils(), 0u);

@@ -12,12 +12,12 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calccl_dispatch.h"
-#include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/mainwindow/resultprobe.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/gui_input.h"
 #include "tests/support/temporaryhome.h"
 #include "tests/support/usagereports.h"
+#include "tests/support/modalwindows.h"
 
 #include <FreeImage.h>
 #include <QtCore/QTimer>
@@ -276,7 +276,7 @@ TEST(StencilPainterEndToEnd, TheFittedViewStaysFittedAcrossThePreviewModeAndTheW
             mode->click();
         QApplication::processEvents();
         preview->FitToScreen();
-        CDialogDriver<CStencilPainter> finish([](CStencilPainter &w) { w.FinishButton()->click(); });
+        TestModal::CShownWindows<CStencilPainter> finish([](CStencilPainter &w) { w.FinishButton()->click(); }, TestModal::eFirst);
         dock->m_pStencilOpenButton->click();
         ASSERT_EQ(finish.Shown(), 1);
         QApplication::processEvents();
