@@ -7,6 +7,7 @@
 
 #include "model/exposure.h"
 
+#include "model/cameradata.h"
 #include "model/imagefile.h"
 
 #include "engine/core/MP_calc_settings.h"
@@ -214,6 +215,9 @@ void CExposure::LoadExif()
             // The metadata comes with the header; the pixels are not needed.
             bitmap = LoadFreeImageFile(format, m_sFilePath,
                                        FreeImage_FIFSupportsNoPixels(format) ? FIF_LOAD_NOPIXELS : 0, {});
+            // FreeImage's PNG reader leaves the eXIf chunk unread.
+            if (bitmap && format == FIF_PNG)
+                AttachExifStructure(bitmap, PngExifStructure(m_sFilePath));
             break;
         case FIF_RAW:
             // The decoder's header read carries the camera's EXIF data from
@@ -221,6 +225,9 @@ void CExposure::LoadExif()
             // the decoder decode a file without one in full.
             bitmap = LoadFreeImageFile(format, m_sFilePath, FIF_LOAD_NOPIXELS, {});
             MarkRawDecodeUpright(bitmap);
+            // The camera of a TIFF-based RAW file stands in its own first
+            // directory, whatever the preview carries.
+            AttachTiffCameraTags(bitmap, m_sFilePath);
             break;
         default:
             // Other formats carry nothing the dock shows; decoding them

@@ -197,7 +197,7 @@ CTiffStructure CExifBlock::Structure() const
 
 bool CExifBlock::IsValid() const { return Structure().IsValid(); }
 
-bool CExifBlock::SetNumber(bool exifDirectory, uint16_t tag, uint32_t value)
+std::optional<CTiffStructure::SEntry> CExifBlock::FindEntry(bool exifDirectory, uint16_t tag) const
 {
     const CTiffStructure s = Structure();
     std::optional<CTiffStructure::SDirectory> d = s.ReadDirectory(s.FirstDirectory());
@@ -208,6 +208,30 @@ bool CExifBlock::SetNumber(bool exifDirectory, uint16_t tag, uint32_t value)
     }
     const CTiffStructure::SEntry *e = d ? d->Find(tag) : nullptr;
     if (!e || e->count != 1)
+        return std::nullopt;
+    return *e;
+}
+
+bool CExifBlock::SetRational(bool exifDirectory, uint16_t tag, uint32_t numerator, uint32_t denominator)
+{
+    const std::optional<CTiffStructure::SEntry> e = FindEntry(exifDirectory, tag);
+    constexpr uint16_t kRational = 5;
+    if (!e || e->type != kRational)
+        return false;
+    const CTiffStructure s = Structure();
+    const uint64_t at = s.ValueOffset(*e);
+    if (at + 8 > uint64_t(m_Bytes.size() - kHeader))
+        return false;
+    s.Put32(Tiff() + at, numerator);
+    s.Put32(Tiff() + at + 4, denominator);
+    return true;
+}
+
+bool CExifBlock::SetNumber(bool exifDirectory, uint16_t tag, uint32_t value)
+{
+    const CTiffStructure s = Structure();
+    const std::optional<CTiffStructure::SEntry> e = FindEntry(exifDirectory, tag);
+    if (!e)
         return false;
     if (e->type == 3)
         s.Put16(Tiff() + e->at + 8, static_cast<uint16_t>(std::min<uint32_t>(value, 0xFFFF)));
@@ -288,15 +312,18 @@ bool CExifBlock::DropThumbnail()
 
 bool CExifBlock::StoreIn(FIBITMAP *bitmap) const
 {
-    FITAG *raw = nullptr;
-    if (!bitmap || !FreeImage_GetMetadata(FIMD_EXIF_RAW, bitmap, "ExifRaw", &raw) || !raw)
+    if (!bitmap)
         return false;
-    // The bitmap owns raw: setting it again would free it first.
-    FITAG *tag = FreeImage_CloneTag(raw);
+    FITAG *raw = nullptr;
+    // The bitmap owns raw: setting it again would free it first. A bitmap
+    // without a block gets one of bytes, as FreeImage's JPEG reader makes it.
+    FITAG *tag = FreeImage_GetMetadata(FIMD_EXIF_RAW, bitmap, "ExifRaw", &raw) && raw ? FreeImage_CloneTag(raw)
+                                                                                      : FreeImage_CreateTag();
     if (!tag)
         return false;
     const DWORD length = static_cast<DWORD>(m_Bytes.size());
-    const bool stored = FreeImage_SetTagLength(tag, length) && FreeImage_SetTagCount(tag, length) &&
+    const bool stored = (raw || (FreeImage_SetTagKey(tag, "ExifRaw") && FreeImage_SetTagType(tag, FIDT_BYTE))) &&
+                        FreeImage_SetTagLength(tag, length) && FreeImage_SetTagCount(tag, length) &&
                         FreeImage_SetTagValue(tag, m_Bytes.constData()) &&
                         FreeImage_SetMetadata(FIMD_EXIF_RAW, bitmap, "ExifRaw", tag);
     FreeImage_DeleteTag(tag);

@@ -115,17 +115,21 @@ public:
     // or in the EXIF directory it points to; false when there is no such
     // entry.
     bool SetNumber(bool exifDirectory, uint16_t tag, uint32_t value);
+    // Sets a RATIONAL entry of one value the same way.
+    bool SetRational(bool exifDirectory, uint16_t tag, uint32_t numerator, uint32_t denominator);
     // Unlinks the second directory (IFD1, the camera's thumbnail) and removes
     // its picture: the thumbnail shows the photo before it was edited.
     // Answers whether there was one.
     bool DropThumbnail();
 
     const QByteArray &Bytes() const { return m_Bytes; }
-    // Stores the block as the bitmap's raw EXIF tag.
+    // Stores the block as the bitmap's raw EXIF tag, in place of any it had.
     bool StoreIn(FIBITMAP *bitmap) const;
 
 private:
     CTiffStructure Structure() const;
+    // The entry of one value in the main or the EXIF directory.
+    std::optional<CTiffStructure::SEntry> FindEntry(bool exifDirectory, uint16_t tag) const;
     unsigned char *Tiff() { return reinterpret_cast<unsigned char *>(m_Bytes.data()) + kHeader; }
 
     static constexpr int kHeader = 6; // "Exif\0\0"

@@ -475,6 +475,38 @@ bool AppendMetadataToTiff(const QString &path, FIBITMAP *bitmap, QString *writeE
     return true;
 }
 
+QByteArray ExifStructureOfTags(FIBITMAP *bitmap)
+{
+    if (!bitmap)
+        return {};
+    const std::vector<STag> mainTags = TagsOf(bitmap, FIMD_EXIF_MAIN, {});
+    const std::vector<STag> exifTags = TagsOf(bitmap, FIMD_EXIF_EXIF, {});
+    const std::vector<STag> gpsTags = TagsOf(bitmap, FIMD_EXIF_GPS, {});
+    if (mainTags.empty() && exifTags.empty() && gpsTags.empty())
+        return {};
+    constexpr uint32_t kHeaderSize = 8;
+    CTail tail(kHeaderSize);
+    auto subDirectory = [&tail](const std::vector<STag> &tags) {
+        std::vector<QByteArray> sub;
+        for (const STag &t : tags)
+            sub.push_back(tail.Entry(t));
+        return tail.AddDirectory(sub, 0);
+    };
+    std::vector<QByteArray> entries;
+    if (!exifTags.empty())
+        entries.push_back(PointerEntry(TiffTag::kExifDirectory, subDirectory(exifTags)));
+    if (!gpsTags.empty())
+        entries.push_back(PointerEntry(TiffTag::kGpsDirectory, subDirectory(gpsTags)));
+    for (const STag &t : mainTags)
+        entries.push_back(tail.Entry(t));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const QByteArray &a, const QByteArray &b) { return EntryTag(a) < EntryTag(b); });
+    const uint32_t first = tail.AddDirectory(entries, 0);
+    QByteArray tiff("II*\0", 4);
+    Put32(tiff, first);
+    return tiff + tail.Bytes();
+}
+
 ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags, QString *writeError)
 {
     if (writeError)

@@ -40,6 +40,13 @@ struct FIBITMAP;
 // given) holds the system's reason.
 bool AppendMetadataToTiff(const QString &path, FIBITMAP *bitmap, QString *writeError = nullptr);
 
+// The bitmap's EXIF main, EXIF and GPS tags as a little-endian TIFF
+// structure of their own (the main directory, the EXIF and GPS directories it
+// points to), laid out as AppendMetadataToTiff stores them: what a JPEG's
+// EXIF block holds after "Exif\0\0" and a PNG's eXIf chunk holds whole.
+// Empty when the bitmap has none of them.
+QByteArray ExifStructureOfTags(FIBITMAP *bitmap);
+
 enum class ETiffSave
 {
     eFailed,          // nothing usable at path

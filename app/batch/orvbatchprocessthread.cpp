@@ -23,15 +23,14 @@ QString Tr(const char *text)
 
 // The picture whose metadata the output carries: the marked master, else
 // the first picture.
-QString MasterPath(const CExposureSeries *series)
+const CExposure *MasterOf(const CExposureSeries *series)
 {
     if (!series || series->m_vecExposures.isEmpty())
-        return QString();
+        return nullptr;
     for (const CExposure *exposure : series->m_vecExposures)
         if (exposure && exposure->m_bMaster)
-            return exposure->m_sFilePath;
-    const CExposure *first = series->m_vecExposures.first();
-    return first ? first->m_sFilePath : QString();
+            return exposure;
+    return series->m_vecExposures.first();
 }
 
 } // namespace
@@ -132,7 +131,7 @@ void OrvBatchProcessThread::ProcessRow(const SRow &row)
                                   ModelProgress::kNormal);
         const CExposureSeries *series = row.row->m_pExposureSeries;
         ok = m_Job.saveImage && series &&
-             m_Job.saveImage(path, buffer, series->m_iWidth, series->m_iHeight, MasterPath(series), &error);
+             m_Job.saveImage(path, buffer, series->m_iWidth, series->m_iHeight, MasterOf(series), &error);
     }
     Saved(path.isEmpty() ? m_Job.targetFolder + QLatin1Char('/') + title + m_Job.extension : path, ok, error);
 }

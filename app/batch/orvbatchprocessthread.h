@@ -24,6 +24,7 @@
 #include <memory>
 
 struct FIBITMAP;
+class CExposure;
 
 class OrvBatchProcessThread : public CHandOverThread
 {
@@ -32,11 +33,11 @@ class OrvBatchProcessThread : public CHandOverThread
 public:
     // The writers (called on the process thread, so they read no control):
     // true when the file was written, else false with the reason. saveImage
-    // gets an interleaved 16-bit RGB result and the master picture's file
-    // (its metadata goes into the output), saveFloat a float RGB bitmap it
-    // does not release.
+    // gets an interleaved 16-bit RGB result and the row's master picture
+    // (its file's metadata and its camera data go into the output; null
+    // without one), saveFloat a float RGB bitmap it does not release.
     using SaveImage = std::function<bool(const QString &path, unsigned short *buffer, int width, int height,
-                                         const QString &masterPath, QString *error)>;
+                                         const CExposure *master, QString *error)>;
     using SaveFloat = std::function<bool(const QString &path, int width, int height, FIBITMAP *bitmap,
                                          QString *error)>;
 

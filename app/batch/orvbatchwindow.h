@@ -86,7 +86,7 @@ public:
         // gives a writer that keeps the save options of that moment and
         // reads no control.
         using ImageWriter = std::function<bool(const QString &path, unsigned short *buffer, int width, int height,
-                                               const QString &masterPath, QString *error)>;
+                                               const CExposure *master, QString *error)>;
         std::function<ImageWriter()> makeImageWriter;
         std::function<bool(const QString &path, int width, int height, FIBITMAP *bitmap, QString *error)> saveFloat;
         // Hands the engine the luminance weights of the options (GUI thread,

@@ -2,6 +2,8 @@
 // The steps of the image writer (orvmainwindow_save.cpp) that the side
 // writers share: one way to name, stamp and write a FreeImage bitmap.
 
+#include "model/cameradata.h"
+
 #include <QtCore/QString>
 
 #include <memory>
@@ -46,12 +48,20 @@ CBitmap LoadMaster(const QString &masterPath);
 void ApplyMasterMetadata(FIBITMAP *bitmap, FIBITMAP *master, const QString &masterPath, int format, int width,
                          int height, const CExposureSeries *series);
 
+// Stamps bitmap (to be written in format) with the camera data of the photo
+// it shows, in place of what the master file said: the master is read again
+// from its file (a RAW file's embedded preview, a header), while the loaded
+// exposure holds what the photo's own reading found. A JPEG gets it in its
+// EXIF block, the form its writer stores.
+void ApplyCameraData(FIBITMAP *bitmap, const SCameraData &camera, int format);
+
 // Writes the bitmap to a temporary file beside target and renames it over
 // target only when it was written completely; an existing target stays as it
 // was on any failure, and the temporary file is gone. Every write of the
 // encoder, the sync and the rename are checked. The window's image-write
-// fault hook is asked before the rename. On failure, reason (when given)
-// says why, in words for the user (the system's text for a full disk).
+// fault hook is asked before the rename. A PNG gets the bitmap's EXIF tags
+// in an eXIf chunk. On failure, reason (when given) says why, in words for
+// the user (the system's text for a full disk).
 bool WriteBitmapAtomically(FIBITMAP *bitmap, int format, const QString &target, int flags,
                            QString *reason = nullptr);
 } // namespace ImageWriter

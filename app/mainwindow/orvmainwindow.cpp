@@ -586,13 +586,16 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
         host.makeImageWriter = [this]() -> OrvBatchWindow::SHost::ImageWriter {
             const ImageWriter::SSaveOptions options = SaveOptionsNow();
             return [options](const QString &path, unsigned short *buffer, int width, int height,
-                             const QString &masterPath, QString *error) {
+                             const CExposure *master, QString *error) {
                 SImageFileRequest request;
                 request.path = path;
                 request.buffer = buffer;
                 request.width = width;
                 request.height = height;
-                request.masterPath = masterPath;
+                if (master) {
+                    request.masterPath = master->m_sFilePath;
+                    request.camera = CameraDataOf(*master);
+                }
                 request.options = options;
                 return WriteImageFile(request, error);
             };

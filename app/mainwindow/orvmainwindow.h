@@ -616,9 +616,10 @@ public:
     // a crop with its caption, with the master file's metadata. The file is
     // written beside the target under a temporary name and renamed over it only
     // when complete. False, with the reason in m_strLastSaveError, when nothing
-    // was written.
+    // was written. The file carries camera's data, or without it the open
+    // document's master exposure's when masterPath is that exposure's file.
     bool SaveImageFile(const QString &path, unsigned short *buffer, int quality, bool hdr, int width, int height,
-                       const QString &masterPath, struct SCropData *crop);
+                       const QString &masterPath, struct SCropData *crop, const SCameraData *camera = nullptr);
     // What SaveImageFile writes, with everything it takes of the window
     // given: the writer itself (WriteImageFile) reads no control and no
     // member, so a worker thread may call it with options taken before.
@@ -634,6 +635,7 @@ public:
         const struct SCropData *crop = nullptr;
         std::function<void(class QImage &image, const struct SCropData &crop)> captionPainter;
         const class CExposureSeries *series = nullptr; // its master's resolution
+        SCameraData camera; // the photo's, as its loaded exposure holds it
         ImageWriter::SSaveOptions options;
     };
     static bool WriteImageFile(const SImageFileRequest &request, QString *error);

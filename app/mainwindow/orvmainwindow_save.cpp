@@ -19,6 +19,7 @@
 #include "engine/series/MP_calc_mergef32.h"
 #include "engine/series/MP_hdrdata.h"
 #include "model/bitmaprows.h"
+#include "model/cameradata.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/imagefile.h"
@@ -357,8 +358,12 @@ CBitmap LoadMaster(const QString &masterPath)
     if (FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(format)))
         flags |= FIF_LOAD_NOPIXELS;
     CBitmap master(LoadFreeImageFile(format, masterPath, flags, {}));
-    if (format == FIF_RAW)
+    if (format == FIF_RAW) {
         MarkRawDecodeUpright(master.get());
+        AttachTiffCameraTags(master.get(), masterPath);
+    } else if (format == FIF_PNG) {
+        AttachExifStructure(master.get(), PngExifStructure(masterPath));
+    }
     if (master && MP_UI_GetShowExecuteKernelOutput()) {
         std::cout << "Load Master to CloneMetaData: " << masterPath.toStdString() << std::endl;
         if (const FIICCPROFILE *icc = FreeImage_GetICCProfile(master.get()); icc && icc->size > 0)
@@ -388,6 +393,31 @@ void ApplyMasterMetadata(FIBITMAP *bitmap, FIBITMAP *master, const QString &mast
         OrvMainWindow::SetFreeImageDpi(bitmap, dpi);
     }
     OrvMainWindow::add_tags(bitmap);
+}
+
+void ApplyCameraData(FIBITMAP *bitmap, const SCameraData &camera, int format)
+{
+    if (!bitmap || camera.IsEmpty())
+        return;
+    SetCameraTags(bitmap, camera);
+    if (format != FIF_JPEG)
+        return;
+    // The JPEG writer stores the raw EXIF block alone. A JPEG master's block
+    // names the same camera already and keeps what the tags cannot carry
+    // (the maker's notes): only the numbers that may differ from the master
+    // file's (an exposure series' own times) are set in it. Without a block
+    // one is made of the tags, also when the block lacks one of them.
+    CExifBlock block = CExifBlock::Of(bitmap);
+    const SRational time = ExposureTimeRational(camera.exposureTime);
+    if (block.IsValid() &&
+        (camera.iso <= 0 || block.SetNumber(true, 0x8827, uint32_t(camera.iso))) && // ISOSpeedRatings
+        (time.denominator == 0 || block.SetRational(true, 0x829A, time.numerator, time.denominator))) {
+        block.StoreIn(bitmap);
+        return;
+    }
+    const QByteArray tiff = ExifStructureOfTags(bitmap);
+    if (!tiff.isEmpty())
+        CExifBlock(QByteArray("Exif\0\0", 6) + tiff).StoreIn(bitmap);
 }
 
 bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &target, int flags, QString *reason)
@@ -427,6 +457,12 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
         return failed(why); // the disk failed the parallel writer
     } else if (!SaveFreeImageFile(format, bitmap, temporaryPath, flags, &why)) {
         return failed(why);
+    }
+    // FreeImage's PNG writer stores no EXIF.
+    if (format == FIF_PNG) {
+        const QByteArray exif = ExifStructureOfTags(bitmap);
+        if (!exif.isEmpty() && !AddPngExifChunk(temporaryPath, exif))
+            qWarning("%s: the camera metadata could not be added", name.constData());
     }
     const auto fault = g_imageWriteFault.load();
     if (fault && fault(temporaryPath, target))
@@ -511,7 +547,7 @@ ImageWriter::SSaveOptions OrvMainWindow::SaveOptionsNow() const
 }
 
 bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, int quality, bool hdr, int width,
-                                  int height, const QString &masterPath, SCropData *crop)
+                                  int height, const QString &masterPath, SCropData *crop, const SCameraData *camera)
 {
     m_strLastSaveError.clear();
     SImageFileRequest request;
@@ -533,6 +569,11 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
         };
     }
     request.series = m_pExposureSeries;
+    if (camera)
+        request.camera = *camera;
+    else if (const CExposure *photo = m_pExposureSeries ? m_pExposureSeries->m_pMaster : nullptr;
+             photo && !masterPath.isEmpty() && photo->m_sFilePath == masterPath)
+        request.camera = CameraDataOf(*photo);
     request.options = SaveOptionsNow();
     // The engine's scratch buffer goes before the picture is built: the
     // document's save needs the memory.
@@ -635,6 +676,8 @@ bool OrvMainWindow::WriteImageFile(const SImageFileRequest &request, QString *er
     if (master)
         ImageWriter::ApplyMasterMetadata(bitmap.get(), master.get(), request.masterPath, group->format, width, height,
                                          request.series);
+    if (group->metadata)
+        ImageWriter::ApplyCameraData(bitmap.get(), request.camera, group->format);
 
     if (group->thumbnail) {
         if (FIBITMAP *thumbnail = MakeThumbnailInBands(bitmap.get(), 100)) {

@@ -13,6 +13,7 @@
 #include "app/frame/GUI_LineEdit.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
+#include "model/cameradata.h"
 #include "model/exposureseries_export.h"
 
 #include <QtCore/QCoreApplication>
@@ -212,14 +213,23 @@ void OrvMainWindow::createExposureSeries(QString path)
         unsigned short *source = GetActualResultBuffer(&width, &height);
         // Every image of the series is the photo taken: each carries the
         // master's camera data and profile, as far as its type can.
-        const QString masterPath =
-            m_pExposureSeries && m_pExposureSeries->m_pMaster ? m_pExposureSeries->m_pMaster->m_sFilePath : QString();
+        const CExposure *photo = m_pExposureSeries ? m_pExposureSeries->m_pMaster : nullptr;
+        const QString masterPath = photo ? photo->m_sFilePath : QString();
+        // Each image stands for its own exposure: the curve of exponent e
+        // darkens or brightens the photo by log2(1/e) stops, as a shutter
+        // open 1/e as long would have.
+        const SCameraData camera = photo ? CameraDataOf(*photo) : SCameraData();
+        const std::vector<float> exponents = ExposureSeriesExport::Exponents(choice);
         QString failed;
         result = ExposureSeriesExport::Write(
             source, width, height, choice, names,
-            [this, width, height, &masterPath](const QString &file, const unsigned short *picture) {
+            [&](const QString &file, const unsigned short *picture) {
+                SCameraData own = camera;
+                for (qsizetype k = 0; k < names.size() && size_t(k) < exponents.size(); ++k)
+                    if (ExposureSeriesExport::StagedName(names[k]) == file && exponents[size_t(k)] > 0.0f)
+                        own.exposureTime = camera.exposureTime / exponents[size_t(k)];
                 return SaveImageFile(file, const_cast<unsigned short *>(picture), kImageQuality, false, width, height,
-                                     masterPath, nullptr);
+                                     masterPath, nullptr, &own);
             },
             [&choice](int k) { OrvProgressThread::AddMessage(kSeriesCategory, float(k) / float(choice.images)); },
             &failed);

@@ -133,6 +133,10 @@ QByteArray MakeDng(const SDngFile &f)
     if (f.iso > 0) {
         main.Long(34665, {0});
         exif.Short(34855, {static_cast<uint32_t>(f.iso)});
+        if (f.exposureTime[1] > 0)
+            exif.Rationals(33434, {f.exposureTime[0]}, f.exposureTime[1]);
+        if (!f.dateTimeOriginal.isEmpty())
+            exif.Text(36867, f.dateTimeOriginal.constData());
     }
     main.Bytes(50706, QByteArray("\x01\x04\x00\x00", 4));
     main.Bytes(50707, QByteArray("\x01\x01\x00\x00", 4));

@@ -46,6 +46,10 @@ struct SDngFile
     QByteArray make = "Acutix";
     QByteArray model = "Testkamera";
     int iso = 0;            // 0: no EXIF directory
+    // In the EXIF directory (with an ISO only): the capture time and the
+    // exposure time as a rational; empty and 0/0 for none.
+    QByteArray dateTimeOriginal;
+    std::array<uint32_t, 2> exposureTime{0, 0};
     QByteArray dateTime;    // "YYYY:MM:DD HH:MM:SS"; empty: none
     int orientation = 1;    // 0: no tag
 

@@ -347,6 +347,48 @@ TEST_F(ExposureSeriesTest, EveryImageKeepsTheMastersExifAndProfile)
     }
 }
 
+// Each image of a series stands for its own exposure: -2 EV a quarter of
+// the photo's time, +2 EV four times it, in the EXIF block of a JPEG as in
+// the tags of a TIFF.
+TEST_F(ExposureSeriesTest, EveryImageCarriesItsOwnExposureTime)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    QTemporaryDir photos;
+    const QString master = photos.filePath(QStringLiteral("IMG_0001.jpg"));
+    {
+        FIBITMAP *bitmap = MakeMarkedBitmap(kSeriesWidth, kSeriesHeight);
+        ASSERT_NE(bitmap, nullptr);
+        ASSERT_TRUE(AttachExifBlock(bitmap, MakeExifBlock({{0, 0x010F, 2, {}, "TestCam"},
+                                                           {1, 0x829A, 5, {2, 5}, {}},
+                                                           {1, 0x8827, 3, {200}, {}}})));
+        ASSERT_TRUE(FreeImage_Save(FIF_JPEG, bitmap, QFile::encodeName(master).constData(), 0));
+        FreeImage_Unload(bitmap);
+    }
+    CExposure *photo = m_pWindow->m_pExposureSeries->m_pMaster;
+    photo->m_sFilePath = master;
+    photo->LoadExif();
+    ASSERT_FLOAT_EQ(photo->m_fExposureTime, 0.4f);
+    const float seconds[] = {0.1f, 0.4f, 1.6f};
+    for (const char *name : {"bild.jpg", "bild.tif"}) {
+        SCOPED_TRACE(name);
+        CUserAnswers user({{kThree, {}, {}}, kNotOpened});
+        m_pWindow->createExposureSeries(m_Folder.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(user.AllAnswered());
+        const QStringList files = Files();
+        ASSERT_EQ(files.size(), 3);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(files[k].toStdString());
+            CExposure read;
+            read.SetFilePath(m_Folder.filePath(files[k]));
+            read.GetExif();
+            EXPECT_EQ(read.m_sCameraMaker, QStringLiteral("TestCam"));
+            EXPECT_FLOAT_EQ(read.m_fExposureTime, seconds[k]);
+            EXPECT_EQ(read.m_iISOSpeedRatings, 200);
+            QFile::remove(m_Folder.filePath(files[k]));
+        }
+    }
+}
+
 // The ending comes from the file name; a name without one of the dialog's
 // types gets the chosen filter's.
 TEST_F(ExposureSeriesTest, NamesTypedInTheDialogGiveTheseFiles)
