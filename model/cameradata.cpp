@@ -309,7 +309,7 @@ void SetCameraTags(FIBITMAP *bitmap, const SCameraData &camera)
     }
 }
 
-void AttachExifStructure(FIBITMAP *bitmap, const QByteArray &tiff)
+void AttachExifStructure(FIBITMAP *bitmap, const QByteArray &tiff, bool replace)
 {
     if (!bitmap || tiff.isEmpty() || tiff.size() > kLargestApp1 - kExifName ||
         !ExifBlockFits(reinterpret_cast<const unsigned char *>(tiff.constData()), tiff.size()))
@@ -344,7 +344,7 @@ void AttachExifStructure(FIBITMAP *bitmap, const QByteArray &tiff)
         do {
             FITAG *existing = nullptr;
             const char *key = FreeImage_GetTagKey(tag);
-            if (key && !(FreeImage_GetMetadata(model, bitmap, key, &existing) && existing))
+            if (key && (replace || !(FreeImage_GetMetadata(model, bitmap, key, &existing) && existing)))
                 FreeImage_SetMetadata(model, bitmap, key, tag);
         } while (FreeImage_FindNextMetadata(search, &tag));
         FreeImage_FindCloseMetadata(search);
@@ -376,7 +376,7 @@ void AttachTiffCameraTags(FIBITMAP *bitmap, const QString &path)
     const std::vector<SCopiedEntry> gps = below(TiffTag::kGpsDirectory);
     if (main.empty() && exif.empty() && gps.empty())
         return;
-    AttachExifStructure(bitmap, CStructureWriter(tiff.IsLittleEndian()).Build(main, exif, gps));
+    AttachExifStructure(bitmap, CStructureWriter(tiff.IsLittleEndian()).Build(main, exif, gps), true);
 }
 
 QByteArray PngExifStructure(const QString &path)

@@ -52,14 +52,16 @@ void SetCameraTags(FIBITMAP *bitmap, const SCameraData &camera);
 // Adds the tags of an EXIF TIFF structure (as a JPEG's APP1 block holds it
 // after "Exif\0\0", or a PNG's eXIf chunk) to the bitmap, through FreeImage's
 // own EXIF reader, so that keys, types and descriptions are the ones every
-// JPEG gets. Tags the bitmap has already stay. Nothing happens to a block
-// whose directories do not lie inside it.
-void AttachExifStructure(FIBITMAP *bitmap, const QByteArray &tiff);
+// JPEG gets. Tags the bitmap has already stay, unless replace is set.
+// Nothing happens to a block whose directories do not lie inside it.
+void AttachExifStructure(FIBITMAP *bitmap, const QByteArray &tiff, bool replace = false);
 
 // The camera tags of a TIFF-based file (DNG and the TIFF-based camera RAW
 // formats): its first directory's maker, model, time, artist and copyright,
 // with the EXIF and GPS directories it points to, attached to the bitmap as
-// AttachExifStructure does. Nothing for any other file.
+// AttachExifStructure does. The file's own texts win over FreeImage's (its
+// RAW reader gives the decoder's short forms, "Leica" for "Leica Camera
+// AG"). Nothing for any other file.
 void AttachTiffCameraTags(FIBITMAP *bitmap, const QString &path);
 
 // The EXIF structure of a PNG file's eXIf chunk, empty without one (or for

@@ -12,6 +12,9 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "tests/support/gui_input.h"
+#include "model/exposure.h"
+#include "tests/model/imagefixtures.h"
+#include "tests/support/dngwriter.h"
 
 #include <QtWidgets/QCheckBox>
 
@@ -381,3 +384,65 @@ TEST_F(BatchRunTest, TheThirtyTwoBitRunWritesEveryRowAsAFloatFileOfItsSize)
 }
 
 } // namespace
+
+namespace batchcamera {
+
+// The camera of every row goes into its output, whatever the source and the
+// output format: a JPEG with EXIF, a DNG whose camera stands in its own
+// directories (its preview carries none).
+TEST_F(BatchRunTest, EveryOutputCarriesItsPhotosCamera)
+{
+    const QString folder = Folder(QStringLiteral("Kamera"));
+    {
+        FIBITMAP *bitmap = MakeMarkedBitmap(600, 500);
+        ASSERT_NE(bitmap, nullptr);
+        ASSERT_TRUE(AttachExifBlock(bitmap, MakeExifBlock({{0, 0x010F, 2, {}, "Leica Camera AG"},
+                                                           {0, 0x0110, 2, {}, "LEICA M11"},
+                                                           {1, 0x829A, 5, {2, 5}, {}},
+                                                           {1, 0x8827, 3, {400}, {}},
+                                                           {1, 0x9003, 2, {}, "2024:05:06 07:08:09"}})));
+        ASSERT_TRUE(FreeImage_Save(FIF_JPEG, bitmap, QFile::encodeName(folder + QStringLiteral("/a.jpg")).constData(),
+                                   0));
+        FreeImage_Unload(bitmap);
+        SDngFile dng;
+        dng.data = SDngFile::EData::eLinearRaw;
+        dng.width = 640;
+        dng.height = 540;
+        dng.previewWidth = 600;
+        dng.previewHeight = 500;
+        dng.make = "Leica Camera AG";
+        dng.model = "LEICA M11";
+        dng.iso = 400;
+        dng.exposureTime = {2, 5};
+        dng.dateTimeOriginal = "2024:05:06 07:08:09";
+        ASSERT_TRUE(::WriteDng(folder + QStringLiteral("/b.dng"), dng));
+    }
+    for (const char *format : {".jpg", ".png"}) {
+        SCOPED_TRACE(format);
+        Open(0);
+        ChooseSource(folder);
+        ASSERT_TRUE(WaitLoaded());
+        m_pTarget()->setText(m_strTarget);
+        ASSERT_TRUE(WaitLoaded());
+        const int index = Batch()->m_pFormatComboBox->findData(QString::fromLatin1(format));
+        ASSERT_GE(index, 0);
+        Batch()->m_pFormatComboBox->setCurrentIndex(index);
+        CContinuePresser presser;
+        ASSERT_TRUE(StartAndWait());
+        ASSERT_EQ(Batch()->m_listSavedFiles.size(), 2) << presser.Log().toStdString();
+        for (const QString &saved : Batch()->m_listSavedFiles) {
+            SCOPED_TRACE(saved.toStdString());
+            CExposure read;
+            read.SetFilePath(saved);
+            read.GetExif();
+            EXPECT_EQ(read.m_sCameraMaker, QStringLiteral("Leica Camera AG"));
+            EXPECT_EQ(read.m_sCameraModel, QStringLiteral("LEICA M11"));
+            EXPECT_EQ(read.m_sDateTimeOriginal, QStringLiteral("2024:05:06 07:08:09"));
+            EXPECT_EQ(read.m_iISOSpeedRatings, 400);
+            EXPECT_FLOAT_EQ(read.m_fExposureTime, 0.4f);
+            QFile::remove(saved);
+        }
+    }
+}
+
+} // namespace batchcamera
