@@ -223,16 +223,25 @@ void CExposure::RunRawPrePass(const SRawLoadSettings &settings)
     // (camera) white balance stays, with the factors at 1.
     if (settings.whiteBalanceGroup && settings.whiteBalanceTemperature >= 0.0f) {
         ModelProgress::AddMessage(2, name + Tr("Weißabgleich wird berechnet"), ModelProgress::kNormal);
-        // The factors that undo light of temperature T are those of the
-        // temperature mirrored about the neutral point of the scale.
+        // Declaring the light removes its cast: the gains are the inverse of
+        // the light's colour, scaled to a mean of 1, so that a grey lit by
+        // it comes out grey (candle light makes the picture cooler, shade
+        // warmer). The pre-pass turns channel factors v into the gains
+        // mean(v) + 1 - v, so the factors handed over are 2 - gain.
         const float temperature = std::clamp(settings.whiteBalanceTemperature, 1000.0f, 16500.0f);
-        const float t = (temperature - 1000.0f) / 15500.0f;
-        constexpr float kNeutral = 0.35385185f;
-        const float mirrored = t < kNeutral ? kNeutral + (kNeutral - t) / kNeutral * (1.0f - kNeutral)
-                                            : kNeutral - (t - kNeutral) / (1.0f - kNeutral) * kNeutral;
         const double start = MP_UI_GetActualTime();
-        MP_UI_GetWhiteValue(m_pusBuffer, &p.p[2][0], &p.p[2][1], &p.p[2][2], 1000.0f + 15500.0f * mirrored,
-                            static_cast<float>(m_iWidth), static_cast<float>(m_iHeight));
+        float light[3] = {1.0f, 1.0f, 1.0f};
+        MP_UI_GetWhiteValue(m_pusBuffer, &light[0], &light[1], &light[2], temperature, static_cast<float>(m_iWidth),
+                            static_cast<float>(m_iHeight));
+        // The light's weakest channel stays above a twentieth of its
+        // strongest: no light of the scale is without any blue.
+        const float strongest = std::max({light[0], light[1], light[2], 1.0e-6f});
+        float inverse[3];
+        for (int i = 0; i < 3; ++i)
+            inverse[i] = 1.0f / std::max(light[i] / strongest, 0.05f);
+        const float mean = (inverse[0] + inverse[1] + inverse[2]) / 3.0f;
+        for (int i = 0; i < 3; ++i)
+            p.p[2][i] = 2.0f - inverse[i] / mean;
         std::printf("%11.4f ms MP_GetWhiteValue r:%f g:%f b:%f\n", MP_UI_CalcTimeDifference(start),
                     static_cast<double>(p.p[2][0]), static_cast<double>(p.p[2][1]), static_cast<double>(p.p[2][2]));
         steps += 2;

@@ -16,6 +16,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_start.h"
 #include "engine/core/MP_calc_statistics.h"
+#include "engine/core/MP_calc_temperature.h"
 #include "engine/core/MP_params.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
 #include "model/exposure.h"
@@ -41,6 +42,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -219,9 +222,11 @@ TEST_F(RawDevelopmentInWindowTest, ACameraFileGetsThePrePassOfTheChosenOptions)
     ASSERT_EQ(opened->m_iWidth, w);
     ASSERT_EQ(opened->m_iHeight, h);
 
-    // By hand: white-balance factors undoing 5700 K (the temperature
-    // mirrored about the scale's neutral point) and the colour space's
-    // matrix, in one combined pass with the sides wrapping.
+    // By hand: the white balance removes the colour of 5700 K light (each
+    // channel divided by the light's, the gains scaled to a mean of 1; the
+    // combined pass makes its gains from channel factors v as
+    // mean(v) + 1 - v), and the colour space's matrix, in one combined pass
+    // with the sides wrapping.
     MP_Params p;
     MP_ClearParams(&p);
     p.loopstep = 1;
@@ -229,12 +234,13 @@ TEST_F(RawDevelopmentInWindowTest, ACameraFileGetsThePrePassOfTheChosenOptions)
     p.previewscalingfactor = 1.0f;
     MP_UI_GetLuminanzConvRGB(&p.lumr, &p.lumg, &p.lumb);
     p.p[0][0] = -1.0f;
-    const float t = (5700.0f - 1000.0f) / 15500.0f;
-    constexpr float kNeutral = 0.35385185f;
-    ASSERT_LT(t, kNeutral); // a warm light: mirrored to the cold side
-    const float mirrored = kNeutral + (kNeutral - t) / kNeutral * (1.0f - kNeutral);
-    MP_UI_GetWhiteValue(plain.m_pusBuffer, &p.p[2][0], &p.p[2][1], &p.p[2][2], 1000.0f + 15500.0f * mirrored,
-                        float(w), float(h));
+    float light[3];
+    MP_UI_GetRGBFromTemperatur(&light[0], &light[1], &light[2], 5700.0f);
+    const float strongest = std::max({light[0], light[1], light[2]});
+    const float gains[3] = {strongest / light[0], strongest / light[1], strongest / light[2]};
+    const float mean = (gains[0] + gains[1] + gains[2]) / 3.0f;
+    for (int i = 0; i < 3; ++i)
+        p.p[2][i] = 2.0f - gains[i] / mean;
     std::copy(ColorSpacesRGBXYZ[2].begin(), ColorSpacesRGBXYZ[2].end(), p.p[3]);
     std::copy(ColorSpacesXYZRGB[0].begin(), ColorSpacesXYZRGB[0].end(), p.p[4]);
     const size_t values = size_t(w) * size_t(h) * 3;
@@ -256,6 +262,82 @@ TEST_F(RawDevelopmentInWindowTest, ACameraFileGetsThePrePassOfTheChosenOptions)
     EXPECT_EQ(m_pWindow->m_pExposureSeries->GetProfileName(false), QStringLiteral("Canon EOS 5D - ISO 400"));
     // No image type chosen: counter 0.
     EXPECT_EQ(m_pWindow->m_pOrvStatistic->Value(QStringLiteral("m_iRawDevMotiv0")), 1);
+}
+
+// Declaring the light a photo was taken in removes its cast: a grey patch
+// lit at 3000 K (a 16-bit TIFF: a RAW decode is first matched in brightness
+// to its preview, which bends a cast before it is removed) comes out grey
+// with "Glühbirne 200 Watt"; a daylight grey DNG developed for candle light
+// turns cooler (more blue than red), for shade warmer.
+TEST_F(RawDevelopmentInWindowTest, ALightSourceRemovesItsCast)
+{
+    float bulb[3];
+    MP_UI_GetRGBFromTemperatur(&bulb[0], &bulb[1], &bulb[2], 3000.0f);
+    const float strongest = std::max({bulb[0], bulb[1], bulb[2]});
+    const auto lit = [&](int c) { return uint16_t(std::lround(30000.0f * bulb[c] / strongest)); };
+    struct SCase
+    {
+        const char *light;
+        std::array<uint16_t, 3> patch;
+        int expected; // 0 grey, -1 cooler, +1 warmer
+    };
+    const SCase cases[] = {
+        {"Glühbirne 200 Watt", {lit(0), lit(1), lit(2)}, 0},
+        {"Kerzenschein", {20000, 20000, 20000}, -1},
+        {"Blauer Himmel (Schatten)", {20000, 20000, 20000}, +1},
+    };
+    int n = 0;
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.light);
+        QString path;
+        if (c.expected == 0) {
+            path = m_Files.Path(QStringLiteral("patch%1.tiff").arg(++n));
+            FIBITMAP *bitmap = FreeImage_AllocateT(FIT_RGB16, 640, 512);
+            ASSERT_NE(bitmap, nullptr);
+            for (unsigned y = 0; y < 512; ++y) {
+                auto *row = reinterpret_cast<FIRGB16 *>(FreeImage_GetScanLine(bitmap, y));
+                for (unsigned x = 0; x < 640; ++x)
+                    row[x] = {c.patch[0], c.patch[1], c.patch[2]};
+            }
+            ASSERT_TRUE(FreeImage_Save(FIF_TIFF, bitmap, QFile::encodeName(path).constData(), TIFF_NONE));
+            FreeImage_Unload(bitmap);
+        } else {
+            path = m_Files.Path(QStringLiteral("daylight%1.dng").arg(++n));
+            SDngFile dng;
+            dng.data = SDngFile::EData::eLinearRaw;
+            dng.width = 640;
+            dng.height = 512;
+            dng.colour = c.patch;
+            ASSERT_TRUE(WriteDng(path, dng));
+        }
+        WhenShown([&] {
+            SwitchOn(m_pDialog->m_pWhiteBalanceGroupBox);
+            ChooseLight(QString::fromUtf8(c.light));
+            Click(m_pDialog->m_pConfirmButton);
+        });
+        m_pWindow->m_pRawDevelopmentAct->trigger();
+        ASSERT_TRUE(m_pDialog->m_bConfirmed);
+        m_pWindow->loadImage(path);
+        ASSERT_NE(m_pWindow->m_pExposureSeries, nullptr);
+        const CExposure *opened = m_pWindow->m_pExposureSeries->m_pMaster;
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(opened->m_pusBuffer, nullptr);
+        double sum[3] = {};
+        const size_t pixels = size_t(opened->m_iWidth) * size_t(opened->m_iHeight);
+        for (size_t i = 0; i < pixels; ++i)
+            for (int k = 0; k < 3; ++k)
+                sum[k] += opened->m_pusBuffer[3 * i + size_t(k)];
+        const double r = sum[0] / double(pixels), g = sum[1] / double(pixels), b = sum[2] / double(pixels);
+        ASSERT_GT(g, 1000.0);
+        if (c.expected == 0) {
+            EXPECT_NEAR(r / g, 1.0, 0.02) << r << " " << g << " " << b;
+            EXPECT_NEAR(b / g, 1.0, 0.02) << r << " " << g << " " << b;
+        } else if (c.expected < 0) {
+            EXPECT_GT(b, 1.05 * r) << r << " " << g << " " << b;
+        } else {
+            EXPECT_GT(r, 1.05 * b) << r << " " << g << " " << b;
+        }
+    }
 }
 
 // With "Fenster immer anzeigen" on, a new document asks first: confirmed it
