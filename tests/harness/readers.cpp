@@ -26,6 +26,7 @@
 #include "model/rawdecoder.h"
 #include "model/postprocessing.h"
 #include "model/projectfile.h"
+#include "model/rawmoduledata.h"
 #include "model/resultsend.h"
 #include "tests/app/localedit/fakepainterwindow.h"
 #include "tests/model/addonfixtures.h"
@@ -1150,6 +1151,95 @@ constexpr std::uint64_t kHarnessImageBudget = std::uint64_t(512) << 20;
 // memory budget far below the supervisor's memory limit: a worker that still
 // grows far beyond it has met a read the budget does not guard, not a
 // legitimately large picture.
+// --- RAW camera profiles -------------------------------------------------------------
+
+void PrepareProcess();
+
+// Every value counts as used by the open series, as for a camera whose
+// pictures are large enough for all of them: the profile reader then reads
+// and writes every key of the file.
+class CAllRawValuesActive : public IRawModuleValueActivity
+{
+public:
+    bool IsValueActive(SRawModuleData::EValueFloat) const override { return true; }
+    bool IsValueActive(SRawModuleData::EValueBool) const override { return true; }
+};
+const CAllRawValuesActive kAllRawValuesActive;
+
+void PrepareRawProfiles()
+{
+    PrepareProcess();
+    g_pRawModuleValueActivity = &kAllRawValuesActive;
+}
+
+// Profiles as the RAW adjust window stores them: the defaults of a camera,
+// every value at an end of its range with both switches on, and a name of
+// the characters a camera's name may bring.
+std::vector<SInput> RawProfileSeeds(const std::string &scratch)
+{
+    std::vector<SInput> seeds;
+    struct SSeed
+    {
+        const char *file;
+        const char *name;
+        float value; // negative: the defaults
+    };
+    const SSeed kSeeds[] = {
+        {"Canon EOS 5D - ISO 400.prf", "Canon EOS 5D - ISO 400", -1.0f},
+        {"Leica M11 - ISO 64.prf", "Leica M11 - ISO 64", 1.0f},
+        {"Unknown.prf", "Unknown", 0.0f},
+        {"Sony ILCE-7M4 (Übersee) - ISO 102400.prf", "Sony ILCE-7M4 (Übersee) - ISO 102400", 0.5f},
+    };
+    for (const SSeed &seed : kSeeds) {
+        SRawModuleData data;
+        data.m_strName = QString::fromUtf8(seed.name);
+        data.m_strHash = QStringLiteral("0123456789abcdef0123456789abcdef");
+        if (seed.value >= 0.0f) {
+            for (int i = 0; i < SRawModuleData::iNUM_FLOAT_VALUES; ++i)
+                data.SetValue(static_cast<SRawModuleData::EValueFloat>(i), seed.value);
+            for (int i = 0; i < SRawModuleData::iNUM_BOOL_VALUES; ++i)
+                data.SetValue(static_cast<SRawModuleData::EValueBool>(i), seed.value > 0.25f);
+        }
+        const QString path = Q(scratch) + QLatin1Char('/') + QString::fromUtf8(seed.file);
+        CIniFile settings;
+        data.Store(settings, path);
+        if (settings.Write(path))
+            AddFileSeed(seeds, path);
+    }
+    return seeds;
+}
+
+// As the RAW adjust window lists the folder's profiles: the file read, its
+// header checked, every value restored over the defaults; then stored
+// again, as saving the profile on close does, and read back.
+void ReadRawProfile(const SInput &input, const std::string &folder)
+{
+    const QString path = Q(folder) + QLatin1Char('/') + Q(MainFile(input).path);
+    CIniFile settings;
+    settings.Read(path);
+    const SRawModuleData defaults;
+    SRawModuleData data;
+    data.Restore(settings, path, defaults);
+    (void)data.IsValid(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    for (int i = 0; i < SRawModuleData::iNUM_FLOAT_VALUES; ++i)
+        (void)data.GetValue(static_cast<SRawModuleData::EValueFloat>(i));
+    for (int i = 0; i < SRawModuleData::iNUM_BOOL_VALUES; ++i)
+        (void)data.GetValue(static_cast<SRawModuleData::EValueBool>(i));
+    (void)data.AreSettingsEqual(defaults);
+
+    const QString again = Q(folder) + QStringLiteral("/stored-again.prf");
+    CIniFile stored;
+    stored.Read(again);
+    data.Store(stored, again);
+    if (stored.Write(again)) {
+        CIniFile back;
+        back.Read(again);
+        SRawModuleData reread;
+        reread.Restore(back, again, defaults);
+        (void)reread.AreSettingsEqual(data);
+    }
+}
+
 void PrepareProcess()
 {
     SetImageMemoryBudget(kHarnessImageBudget);
@@ -1316,6 +1406,8 @@ const std::vector<SReader> &Readers()
         PluginIniReader(),
         {"painterfolder", "the selective painter's folder of a project: its settings file and mask files",
          PainterFolderSeeds, IniElseBinaryFiles, PrepareProcess, ReadPainterFolder},
+        {"rawprofile", "the RAW camera profiles (\".prf\")", RawProfileSeeds, IniFiles, PrepareRawProfiles,
+         ReadRawProfile},
     };
     return readers;
 }
