@@ -149,8 +149,22 @@ bool CExposure::ConvertToExposure(FIBITMAP *&bitmap, float previewLuminance)
     FreeImage_Unload(bitmap);
     bitmap = nullptr;
 
+    SRawLoadSettings settings = RawLoadSettings();
+    // A RAW decode is still linear until it is matched in brightness to its
+    // preview; that match bends a colour cast channel by channel, so that a
+    // light's colour is removed exactly only before it. Its white balance
+    // runs first, as a pass of its own.
+    const bool matched = previewLuminance >= 0.0f;
+    if (matched && settings.whiteBalanceGroup && settings.whiteBalanceTemperature >= 0.0f) {
+        SRawLoadSettings whiteBalanceOnly;
+        whiteBalanceOnly.colourSpaceGroup = false;
+        whiteBalanceOnly.whiteBalanceGroup = true;
+        whiteBalanceOnly.whiteBalanceTemperature = settings.whiteBalanceTemperature;
+        RunRawPrePass(whiteBalanceOnly);
+        settings.whiteBalanceGroup = false;
+    }
     ReExposeRAWPrv(previewLuminance);
-    RunRawPrePass(RawLoadSettings());
+    RunRawPrePass(settings);
 
     // The preview is always filled, also when an alignment is to follow: the
     // picture must not depend on every caller aligning afterwards.

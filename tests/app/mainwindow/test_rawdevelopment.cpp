@@ -109,6 +109,22 @@ protected:
             TestInput::SendKey(group, Qt::Key_Space);
         EXPECT_TRUE(group->isChecked()) << group->title().toStdString();
     }
+    // The dialog run from its action with choose's settings and confirmed,
+    // then the file opened as the document with them: its master exposure.
+    void Develop(const QString &path, const std::function<void()> &choose, const CExposure *&opened)
+    {
+        WhenShown([&] {
+            choose();
+            Click(m_pDialog->m_pConfirmButton);
+        });
+        m_pWindow->m_pRawDevelopmentAct->trigger();
+        ASSERT_TRUE(m_pDialog->m_bConfirmed);
+        m_pWindow->loadImage(path);
+        ASSERT_NE(m_pWindow->m_pExposureSeries, nullptr);
+        opened = m_pWindow->m_pExposureSeries->m_pMaster;
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(opened->m_pusBuffer, nullptr);
+    }
     void ChooseLight(const QString &name)
     {
         QListWidget *list = m_pDialog->m_pWhiteBalanceListWidget;
@@ -177,7 +193,8 @@ TEST_F(RawDevelopmentInWindowTest, TheExtrasEntryOpensTheDialogAndNoonAndConfirm
 }
 
 // A camera file opened with white balance and colour space on: the picture
-// is the plain decode with the combined pre-pass of those two options run
+// is the plain decode with the light's colour removed, then matched in
+// brightness to its preview, then converted to the colour space, all run
 // by hand; the series names the camera's profile.
 TEST_F(RawDevelopmentInWindowTest, ACameraFileGetsThePrePassOfTheChosenOptions)
 {
@@ -192,32 +209,29 @@ TEST_F(RawDevelopmentInWindowTest, ACameraFileGetsThePrePassOfTheChosenOptions)
     dng.dateTime = "2026:03:14 09:26:53";
     ASSERT_TRUE(WriteDng(path, dng));
 
-    // The plain decode, as the loader makes it with every option off.
+    // The plain decode, as the loader makes it with every option off, not
+    // yet matched to its preview.
     SRawLoadSettings off;
     SetRawLoadSettings(off);
     CExposure plain;
+    float luminance = -1.0f;
     {
-        float luminance = -1.0f;
         FIBITMAP *bitmap = LoadImageFile(path, &luminance);
         ASSERT_NE(bitmap, nullptr);
         ASSERT_TRUE(plain.Load(path, bitmap));
-        ASSERT_TRUE(plain.Prepare(bitmap, luminance));
+        ASSERT_TRUE(plain.Prepare(bitmap, -1.0f));
     }
+    ASSERT_GE(luminance, 0.0f);
 
-    WhenShown([&] {
-        SwitchOn(m_pDialog->m_pWhiteBalanceGroupBox);
-        SwitchOn(m_pDialog->m_pColorspaceGroupBox);
-        ChooseLight(QStringLiteral("Mittagssonne"));
-        m_pDialog->m_pColorspaceComboBox->setCurrentIndex(2);
-        Click(m_pDialog->m_pConfirmButton);
-    });
-    m_pWindow->m_pRawDevelopmentAct->trigger();
-    ASSERT_TRUE(m_pDialog->m_bConfirmed);
-    m_pWindow->loadImage(path);
-    ASSERT_NE(m_pWindow->m_pExposureSeries, nullptr);
-    const CExposure *opened = m_pWindow->m_pExposureSeries->m_pMaster;
-    ASSERT_NE(opened, nullptr);
-    ASSERT_NE(opened->m_pusBuffer, nullptr);
+    const CExposure *opened = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Develop(path,
+                                    [&] {
+                                        SwitchOn(m_pDialog->m_pWhiteBalanceGroupBox);
+                                        SwitchOn(m_pDialog->m_pColorspaceGroupBox);
+                                        ChooseLight(QStringLiteral("Mittagssonne"));
+                                        m_pDialog->m_pColorspaceComboBox->setCurrentIndex(2);
+                                    },
+                                    opened));
     const int w = plain.m_iWidth, h = plain.m_iHeight;
     ASSERT_EQ(opened->m_iWidth, w);
     ASSERT_EQ(opened->m_iHeight, h);
@@ -225,8 +239,10 @@ TEST_F(RawDevelopmentInWindowTest, ACameraFileGetsThePrePassOfTheChosenOptions)
     // By hand: the white balance removes the colour of 5700 K light (each
     // channel divided by the light's, the gains scaled to a mean of 1; the
     // combined pass makes its gains from channel factors v as
-    // mean(v) + 1 - v), and the colour space's matrix, in one combined pass
-    // with the sides wrapping.
+    // mean(v) + 1 - v, here with the sides wrapping); the brightness match;
+    // the colour space's matrix.
+    const size_t values = size_t(w) * size_t(h) * 3;
+    const std::vector<uint16_t> decoded(plain.m_pusBuffer, plain.m_pusBuffer + values);
     MP_Params p;
     MP_ClearParams(&p);
     p.loopstep = 1;
@@ -241,14 +257,19 @@ TEST_F(RawDevelopmentInWindowTest, ACameraFileGetsThePrePassOfTheChosenOptions)
     const float mean = (gains[0] + gains[1] + gains[2]) / 3.0f;
     for (int i = 0; i < 3; ++i)
         p.p[2][i] = 2.0f - gains[i] / mean;
-    std::copy(ColorSpacesRGBXYZ[2].begin(), ColorSpacesRGBXYZ[2].end(), p.p[3]);
+    std::copy(ColorSpacesRGBXYZ[0].begin(), ColorSpacesRGBXYZ[0].end(), p.p[3]);
     std::copy(ColorSpacesXYZRGB[0].begin(), ColorSpacesXYZRGB[0].end(), p.p[4]);
-    const size_t values = size_t(w) * size_t(h) * 3;
-    std::vector<uint16_t> expected(plain.m_pusBuffer, plain.m_pusBuffer + values);
     const int panorama = MP_UI_GetPanoramaMode();
     MP_UI_SetPanoramaMode(1);
-    ASSERT_EQ(MP_calcPixelCombinedPrePass(unsigned(w), unsigned(h), expected.data(), expected.data(), 6, 6, &p), 0);
+    ASSERT_EQ(MP_calcPixelCombinedPrePass(unsigned(w), unsigned(h), plain.m_pusBuffer, plain.m_pusBuffer, 6, 6, &p), 0);
     MP_UI_SetPanoramaMode(panorama);
+    plain.ReExposeRAWPrv(luminance);
+    for (int i = 0; i < 3; ++i)
+        p.p[2][i] = 1.0f;
+    std::copy(ColorSpacesRGBXYZ[2].begin(), ColorSpacesRGBXYZ[2].end(), p.p[3]);
+    std::vector<uint16_t> expected(plain.m_pusBuffer, plain.m_pusBuffer + values);
+    ASSERT_EQ(MP_calcPixelColorSpaceConversion(unsigned(w), unsigned(h), expected.data(), expected.data(), 6, 6, &p),
+              0);
     size_t differ = 0;
     int most = 0;
     for (size_t i = 0; i < values; ++i)
@@ -256,8 +277,8 @@ TEST_F(RawDevelopmentInWindowTest, ACameraFileGetsThePrePassOfTheChosenOptions)
             ++differ;
             most = std::max(most, std::abs(int(expected[i]) - int(opened->m_pusBuffer[i])));
         }
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), opened->m_pusBuffer));
-    EXPECT_FALSE(std::equal(expected.begin(), expected.end(), plain.m_pusBuffer));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), opened->m_pusBuffer)) << differ << " differ, by up to " << most;
+    EXPECT_FALSE(std::equal(expected.begin(), expected.end(), decoded.begin()));
 
     EXPECT_EQ(m_pWindow->m_pExposureSeries->GetProfileName(false), QStringLiteral("Canon EOS 5D - ISO 400"));
     // No image type chosen: counter 0.
@@ -265,10 +286,9 @@ TEST_F(RawDevelopmentInWindowTest, ACameraFileGetsThePrePassOfTheChosenOptions)
 }
 
 // Declaring the light a photo was taken in removes its cast: a grey patch
-// lit at 3000 K (a 16-bit TIFF: a RAW decode is first matched in brightness
-// to its preview, which bends a cast before it is removed) comes out grey
-// with "Glühbirne 200 Watt"; a daylight grey DNG developed for candle light
-// turns cooler (more blue than red), for shade warmer.
+// lit at 3000 K, in a DNG and in a 16-bit TIFF, comes out grey with
+// "Glühbirne 200 Watt"; a daylight grey DNG developed for candle light turns
+// cooler (more blue than red), for shade warmer.
 TEST_F(RawDevelopmentInWindowTest, ALightSourceRemovesItsCast)
 {
     float bulb[3];
@@ -279,18 +299,21 @@ TEST_F(RawDevelopmentInWindowTest, ALightSourceRemovesItsCast)
     {
         const char *light;
         std::array<uint16_t, 3> patch;
+        bool tiff;
         int expected; // 0 grey, -1 cooler, +1 warmer
     };
     const SCase cases[] = {
-        {"Glühbirne 200 Watt", {lit(0), lit(1), lit(2)}, 0},
-        {"Kerzenschein", {20000, 20000, 20000}, -1},
-        {"Blauer Himmel (Schatten)", {20000, 20000, 20000}, +1},
+        {"Glühbirne 200 Watt", {lit(0), lit(1), lit(2)}, false, 0},
+        {"Glühbirne 200 Watt", {lit(0), lit(1), lit(2)}, true, 0},
+        {"Kerzenschein", {20000, 20000, 20000}, false, -1},
+        {"Blauer Himmel (Schatten)", {20000, 20000, 20000}, false, +1},
     };
     int n = 0;
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.light);
+        SCOPED_TRACE(c.tiff ? "tiff" : "dng");
         QString path;
-        if (c.expected == 0) {
+        if (c.tiff) {
             path = m_Files.Path(QStringLiteral("patch%1.tiff").arg(++n));
             FIBITMAP *bitmap = FreeImage_AllocateT(FIT_RGB16, 640, 512);
             ASSERT_NE(bitmap, nullptr);
@@ -310,18 +333,14 @@ TEST_F(RawDevelopmentInWindowTest, ALightSourceRemovesItsCast)
             dng.colour = c.patch;
             ASSERT_TRUE(WriteDng(path, dng));
         }
-        WhenShown([&] {
-            SwitchOn(m_pDialog->m_pWhiteBalanceGroupBox);
-            ChooseLight(QString::fromUtf8(c.light));
-            Click(m_pDialog->m_pConfirmButton);
-        });
-        m_pWindow->m_pRawDevelopmentAct->trigger();
-        ASSERT_TRUE(m_pDialog->m_bConfirmed);
-        m_pWindow->loadImage(path);
-        ASSERT_NE(m_pWindow->m_pExposureSeries, nullptr);
-        const CExposure *opened = m_pWindow->m_pExposureSeries->m_pMaster;
-        ASSERT_NE(opened, nullptr);
-        ASSERT_NE(opened->m_pusBuffer, nullptr);
+        const CExposure *opened = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Develop(
+            path,
+            [&] {
+                SwitchOn(m_pDialog->m_pWhiteBalanceGroupBox);
+                ChooseLight(QString::fromUtf8(c.light));
+            },
+            opened));
         double sum[3] = {};
         const size_t pixels = size_t(opened->m_iWidth) * size_t(opened->m_iHeight);
         for (size_t i = 0; i < pixels; ++i)
