@@ -16,6 +16,7 @@
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
 #include "model/addontable.h"
+#include "model/cameradata.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/handoverfile.h"
@@ -28,6 +29,7 @@
 #include "model/projectfile.h"
 #include "model/rawmoduledata.h"
 #include "model/resultsend.h"
+#include "model/tiffexif.h"
 #include "tests/app/localedit/fakepainterwindow.h"
 #include "tests/model/addonfixtures.h"
 #include "tests/model/imagefixtures.h"
@@ -337,6 +339,28 @@ std::vector<SInput> MetadataSeeds(const std::string &scratch)
     BitmapPtr marked(MakeMarkedBitmap(kWidth, kHeight));
     AddBytesSeed(seeds, "oriented.tif", MakeOrientedTiff(marked.get(), 6));
     AddBytesSeed(seeds, "minimal.dng", MakeMinimalDng(32, 24, 16, 12));
+    // A camera named in a DNG's own directories (the preview carries no
+    // EXIF), and a PNG result of the program with its eXIf chunk.
+    SDngFile dng;
+    dng.preview = SDngFile::EPreview::eRgb;
+    dng.previewWidth = 16;
+    dng.previewHeight = 12;
+    dng.iso = 400;
+    dng.dateTime = "2024:05:06 07:08:09";
+    dng.dateTimeOriginal = "2024:05:06 07:08:09";
+    dng.exposureTime = {2, 5};
+    AddBytesSeed(seeds, "camera.dng", MakeDng(dng));
+    if (WritePicture(file("camera.png"), FIF_PNG, FIT_BITMAP, kWidth, kHeight)) {
+        SCameraData camera;
+        camera.maker = QStringLiteral("Leica Camera AG");
+        camera.model = QStringLiteral("LEICA M11");
+        camera.dateTimeOriginal = QStringLiteral("2024:05:06 07:08:09");
+        camera.iso = 400;
+        camera.exposureTime = 0.4f;
+        SetCameraTags(marked.get(), camera);
+        if (AddPngExifChunk(file("camera.png"), ExifStructureOfTags(marked.get())))
+            AddFileSeed(seeds, file("camera.png"));
+    }
     return seeds;
 }
 
