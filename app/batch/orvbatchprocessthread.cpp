@@ -5,6 +5,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/kernelthreads.h"
+#include "model/cameradata.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/modelprogress.h"
@@ -104,6 +105,10 @@ void OrvBatchProcessThread::ProcessRow(const SRow &row)
             NotSaved(title + m_Job.extension, Tr("Zu wenig Arbeitsspeicher"));
             return;
         }
+        // A float TIFF holds the photo's camera data too (the other float
+        // formats keep none).
+        if (const CExposure *master = MasterOf(row.row->m_pExposureSeries))
+            SetCameraTags(bitmap, CameraDataOf(*master));
         const QString path = BatchOutput::ReservePath(m_Job.targetFolder, title, m_Job.extension, &error);
         bool ok = false;
         if (!path.isEmpty()) {

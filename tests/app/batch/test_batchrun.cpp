@@ -417,9 +417,11 @@ TEST_F(BatchRunTest, EveryOutputCarriesItsPhotosCamera)
         dng.dateTimeOriginal = "2024:05:06 07:08:09";
         ASSERT_TRUE(::WriteDng(folder + QStringLiteral("/b.dng"), dng));
     }
-    for (const char *format : {".jpg", ".png"}) {
+    for (const auto &[format, hdrMode] : {std::pair{".jpg", 0}, std::pair{".png", 0}, std::pair{".tif32", 1}}) {
         SCOPED_TRACE(format);
-        Open(0);
+        if (Batch()->isVisible())
+            Batch()->reject(); // shown again in the mode of this run
+        Open(0, hdrMode);
         ChooseSource(folder);
         ASSERT_TRUE(WaitLoaded());
         m_pTarget()->setText(m_strTarget);
@@ -432,8 +434,10 @@ TEST_F(BatchRunTest, EveryOutputCarriesItsPhotosCamera)
         ASSERT_EQ(Batch()->m_listSavedFiles.size(), 2) << presser.Log().toStdString();
         for (const QString &saved : Batch()->m_listSavedFiles) {
             SCOPED_TRACE(saved.toStdString());
+            // A float TIFF is written under ".tif".
+            const QString written = saved.endsWith(QLatin1String(".tif32")) ? saved.chopped(2) : saved;
             CExposure read;
-            read.SetFilePath(saved);
+            read.SetFilePath(written);
             read.GetExif();
             EXPECT_EQ(read.m_sCameraMaker, QStringLiteral("Leica Camera AG"));
             EXPECT_EQ(read.m_sCameraModel, QStringLiteral("LEICA M11"));
@@ -441,6 +445,7 @@ TEST_F(BatchRunTest, EveryOutputCarriesItsPhotosCamera)
             EXPECT_EQ(read.m_iISOSpeedRatings, 400);
             EXPECT_FLOAT_EQ(read.m_fExposureTime, 0.4f);
             QFile::remove(saved);
+            QFile::remove(written);
         }
     }
 }
