@@ -4,6 +4,7 @@
 // photo; and what a DNG whose camera stands in its first directory shows.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/views/orvexifdockwidget.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/tiffdirectory.h"
@@ -18,6 +19,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -271,10 +274,13 @@ TEST_F(CameraDataTest, ADngsOwnDirectoryNamesItsCameraAndProfile)
         ASSERT_TRUE(WriteSource(photo, kind));
         ASSERT_NO_FATAL_FAILURE(Open(photo));
         CExposure *master = m_pWindow->m_pExposureSeries->m_pMaster;
-        const SExifData *exif = master->GetExif();
-        ASSERT_NE(exif, nullptr);
-        ASSERT_TRUE(exif->m_mapTable.contains(FIMD_EXIF_MAIN));
-        EXPECT_TRUE(exif->m_mapTable.value(FIMD_EXIF_MAIN).contains(QLatin1String(kModel)));
+        // The window's EXIF dock shows the camera, not "no metadata".
+        OrvExifDockwidget *dock = m_pWindow->m_pExifDock;
+        ASSERT_NE(dock, nullptr);
+        dock->UpdateExif(master);
+        EXPECT_TRUE(dock->m_pNoMetadataLabel->isHidden());
+        QTextBrowser *main = dock->m_apBrowser[0];
+        EXPECT_TRUE(main->toPlainText().contains(QLatin1String(kModel))) << main->toPlainText().toStdString();
         EXPECT_EQ(m_pWindow->m_pExposureSeries->GetProfileName(true),
                   kind == std::string("dng") ? QStringLiteral("Leica M11 - ISO 400") : QStringLiteral("Leica M11"));
     }
