@@ -462,7 +462,7 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
     if (format == FIF_PNG) {
         const QByteArray exif = ExifStructureOfTags(bitmap);
         if (!exif.isEmpty() && !AddPngExifChunk(temporaryPath, exif))
-            qWarning("%s: the camera metadata could not be added", name.constData());
+            qWarning("%s: the camera metadata could not be added", QFile::encodeName(temporaryPath).constData());
     }
     const auto fault = g_imageWriteFault.load();
     if (fault && fault(temporaryPath, target))

@@ -298,10 +298,10 @@ TEST(RawDecoder, AnOpenDecodesTheFileOnceWithOrWithoutAPreview)
         CExposure exposure;
         ASSERT_TRUE(exposure.Load(path, bitmap.get()));
         exposure.LoadExif();
-        // The camera's data comes with the JPEG preview's header.
-        const bool jpeg = preview == SDngFile::EPreview::eJpeg;
-        EXPECT_EQ(exposure.m_sCameraMaker, jpeg ? QStringLiteral("Canon") : QString()) << int(preview);
-        EXPECT_EQ(exposure.m_iISOSpeedRatings, jpeg ? 400 : -1) << int(preview);
+        // The camera's data comes from the file's own directories, whatever
+        // its preview, without a decode of its own.
+        EXPECT_EQ(exposure.m_sCameraMaker, QStringLiteral("Canon")) << int(preview);
+        EXPECT_EQ(exposure.m_iISOSpeedRatings, 400) << int(preview);
         SDecodeCount count = decodes.Take();
         EXPECT_EQ(count.unpacks, 1) << int(preview);
         EXPECT_EQ(count.processes, 1) << int(preview);
