@@ -122,8 +122,12 @@ QByteArray CWebAnimPage::Build(const SWebAnimPageTexts &t)
     page.Line(preload);
     page.Line(" <font size=\"4\" color=\"#cfcfcf\">" + Escaped(t.moment.date().toString(Qt::TextDate)) + ", " +
               Escaped(t.moment.time().toString(Qt::TextDate)) + "</font></br></br>");
-    page.Line(" <font size=\"5\" color=\"#cfcfcf\">" + Escaped(t.createdWith) + " <a href=\"" +
-              HomepageLink(t.homepage) + "\">" + Escaped(t.pageTitle) + "</a></font></br>");
+    // Without a homepage the credit names the program without a link: an
+    // address of the scheme alone leads nowhere.
+    const QByteArray credit = t.homepage.trimmed().isEmpty()
+                                  ? Escaped(t.pageTitle)
+                                  : "<a href=\"" + HomepageLink(t.homepage) + "\">" + Escaped(t.pageTitle) + "</a>";
+    page.Line(" <font size=\"5\" color=\"#cfcfcf\">" + Escaped(t.createdWith) + " " + credit + "</font></br>");
     page.Lines({"</font>", "</body>", "<SCRIPT language=\"JavaScript\">", "    window.onload = function() \t{",
                 "        StartAnimation();", "    }", "</SCRIPT>", "</html>"});
     return page.Data();

@@ -144,6 +144,10 @@
         <translation>One picture per document: %1 is opened, the %2 others are not.</translation>
     </message>
     <message>
+        <source>Die Animation kann erst exportiert werden, wenn die laufende Berechnung beendet ist.</source>
+        <translation>The animation can be exported once the running computation has ended.</translation>
+    </message>
+    <message>
         <source>Für eine Animation wird ein geöffnetes Bild gebraucht, dessen Ergebnis so groß ist wie das Ausgangsbild.</source>
         <translation>An animation needs an open picture whose result is as large as the source picture.</translation>
     </message>

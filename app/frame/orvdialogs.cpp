@@ -6,8 +6,10 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpacerItem>
 
 namespace {
 
@@ -32,6 +34,19 @@ OrvMessageBox::OrvMessageBox(QWidget *parent, QMessageBox::Icon icon, const QStr
         m_pYesButton = addButton(yesText, QMessageBox::YesRole);
     m_pNoButton = addButton(noText, QMessageBox::NoRole);
     setDefaultButton(m_pNoButton);
+    // A box sized to a short text leaves its title bar too narrow for the
+    // title, which the window manager then cuts ("Sav... ofile"): the box
+    // keeps room for the whole title beside the bar's icon and buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(layout()))
+        grid->addItem(new QSpacerItem(TitleBarWidth(fontMetrics(), title), 0, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+int OrvMessageBox::TitleBarWidth(const QFontMetrics &metrics, const QString &title)
+{
+    // The bar's icon and its three buttons, and a margin on each side.
+    constexpr int kBarControls = 140;
+    return metrics.horizontalAdvance(title) + kBarControls;
 }
 
 bool OrvMessageBox::YesClicked() const

@@ -3,6 +3,7 @@
 // no button, the one-line text input, and the base of the tool windows, which
 // can carry a help panel beside their contents.
 
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
@@ -28,6 +29,10 @@ public:
     bool YesClicked() const;
     // Makes Enter answer yes; for questions whose usual answer is yes.
     void SetYesIsStandardButton();
+
+    // The width a box keeps for its title bar: the title in the box's font
+    // and the bar's icon and buttons.
+    static int TitleBarWidth(const QFontMetrics &metrics, const QString &title);
 
 private:
     QPushButton *m_pYesButton = nullptr; // null for a plain message

@@ -179,7 +179,11 @@ std::unique_ptr<CAnimFrames> OrvMainWindow::animFrames(SAnimPictures &pictures, 
                                                       bool video)
 {
     // Not while another engine operation runs: the frames use its buffers.
-    if (EngineGuard()->IsBusy() || !animPictures(pictures))
+    if (EngineGuard()->IsBusy()) {
+        showAnimMessage(tr("Die Animation kann erst exportiert werden, wenn die laufende Berechnung beendet ist."));
+        return nullptr;
+    }
+    if (!animPictures(pictures))
         return nullptr;
     auto frames = std::make_unique<CAnimFrames>(pictures.source, pictures.result, pictures.width, pictures.height,
                                                 settings, pictures.series);

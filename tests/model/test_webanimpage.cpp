@@ -80,21 +80,26 @@ TEST(WebAnimPage, UserTextIsEscapedAndLatin1)
     EXPECT_EQ(CWebAnimPage::Escaped(QString::fromUtf8("a\u00e4\u0101")), QByteArray("a\xe4?"));
 }
 
+// The credit links to the homepage; without one (no text, or blanks) it is
+// plain text, never a link of the scheme alone.
 TEST(WebAnimPage, TheCreditLinksToTheHomepage)
 {
     struct SRow
     {
         const char *homepage;
-        const char *href;
+        const char *credit;
     };
-    for (const SRow &row : {SRow{"www.example.org", "http://www.example.org"},
-                            SRow{"https://acutix.example", "https://acutix.example"},
-                            SRow{"", "http://"}}) {
+    for (const SRow &row :
+         {SRow{"www.example.org", "<a href=\"http://www.example.org\">Acutix Pro - V1.19.02653</a>"},
+          SRow{"https://acutix.example", "<a href=\"https://acutix.example\">Acutix Pro - V1.19.02653</a>"},
+          SRow{"", "Acutix Pro - V1.19.02653"}, SRow{"  ", "Acutix Pro - V1.19.02653"}}) {
         SWebAnimPageTexts texts = Texts();
         texts.homepage = QString::fromUtf8(row.homepage);
-        const QByteArray expected = QByteArray(" <font size=\"5\" color=\"#cfcfcf\">Erstellt mit <a href=\"") +
-                                    row.href + "\">Acutix Pro - V1.19.02653</a></font></br>";
-        EXPECT_TRUE(Lines(CWebAnimPage::Build(texts)).contains(expected)) << row.homepage;
+        const QByteArray expected =
+            QByteArray(" <font size=\"5\" color=\"#cfcfcf\">Erstellt mit ") + row.credit + "</font></br>";
+        const QByteArray page = CWebAnimPage::Build(texts);
+        EXPECT_TRUE(Lines(page).contains(expected)) << row.homepage;
+        EXPECT_FALSE(page.contains("href=\"http://\"")) << row.homepage;
     }
 }
 

@@ -112,6 +112,25 @@ TEST(OrvMessageBox, PlainMessageHasOnlyTheDefaultNoButton)
     EXPECT_FALSE(box.YesClicked());
 }
 
+// A short question under a longer title: the box is wide enough for the
+// whole title beside its title bar's icon and buttons, which the window
+// manager would otherwise cut ("Sav... ofile").
+TEST(OrvMessageBox, TheBoxIsWideEnoughForItsWholeTitle)
+{
+    for (const char *title : {"Profil speichern", "Save profile",
+                              "Ein Titel, der viel breiter ist als der kurze Text der Frage"}) {
+        OrvMessageBox box(nullptr, QMessageBox::Question, QString::fromUtf8(title), QStringLiteral("Ja?"),
+                          QStringLiteral("Ja"), QStringLiteral("Nein"));
+        box.show();
+        QCoreApplication::processEvents();
+        const int needed = box.fontMetrics().horizontalAdvance(QString::fromUtf8(title));
+        // The title and at least a hundred pixels for the bar's icon and
+        // three buttons.
+        EXPECT_GE(box.width(), needed + 100) << title;
+        box.hide();
+    }
+}
+
 TEST(OrvInputDialog, ReturnsTheTypedTextOrNothing)
 {
     struct SCase

@@ -7,6 +7,7 @@
 #include "app/crop/orvcropwindow.h"
 #include "app/frame/GUI_LineEdit.h"
 #include "app/frame/orvprogresswindow.h"
+#include "app/mainwindow/engineguard.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/tools/orvstatistic.h"
@@ -559,6 +560,39 @@ TEST_F(AnimExportTest, WithoutMatchingPicturesAMessageComesBeforeAnyDialog)
         EXPECT_EQ(dialog.Shown(), 0);
         EXPECT_TRUE(m_Opened.empty());
     }
+}
+
+// An export asked for while a computation runs says so, before any dialog,
+// and writes nothing; once the computation has ended it runs.
+TEST_F(AnimExportTest, AnExportWhileTheEngineIsBusySaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument(kW, kH));
+    for (const bool video : {false, true}) {
+        SCOPED_TRACE(video ? "video" : "web");
+        TestModal::CShownWindows<QFileDialog> dialog([](QFileDialog &d) { d.reject(); }, TestModal::eFirst);
+        QString text;
+        TestModal::CShownWindows<QMessageBox> box(
+            [&text](QMessageBox &b) {
+                text = b.text();
+                b.accept();
+            },
+            TestModal::eFirst);
+        {
+            CEngineGuard::CScope busy(*m_pWindow->EngineGuard());
+            if (video)
+                RunVideoExport();
+            else
+                RunWebExport();
+        }
+        EXPECT_EQ(box.Shown(), 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("laufende Berechnung"))) << text.toStdString();
+        EXPECT_EQ(dialog.Shown(), 0);
+        EXPECT_TRUE(FilesBelow(m_Out.path()).isEmpty());
+    }
+    // Not busy: the folder dialog comes.
+    TestModal::CShownWindows<QFileDialog> dialog([](QFileDialog &d) { d.reject(); }, TestModal::eFirst);
+    RunWebExport();
+    EXPECT_EQ(dialog.Shown(), 1);
 }
 
 // The post-processing dock's panel, shown by the test (the program keeps it
