@@ -19,6 +19,7 @@
 #include "model/postprocessing.h"
 #include "tests/app/mainwindow/fakeprogram.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/app/mainwindow/documentfixture.h"
 #include "tests/model/seriesfixtures.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/temporaryhome.h"
@@ -181,21 +182,12 @@ protected:
     // at half size.
     void OpenDocument()
     {
-        auto *series = new CExposureSeries(false);
-        CExposure *exposure = MakeExposure(kSeriesWidth, kSeriesHeight, Shifted(0, 0), QStringLiteral("IMG_0001.jpg"));
-        ASSERT_NE(exposure, nullptr);
-        series->AddExposure(exposure);
-        series->SetMaster(exposure);
-        m_pWindow->m_pExposureSeries = series;
-        m_Preset.SetSettingsPath(OrvPresetsDockWidget::SystemPresetFolder() +
-                                 QStringLiteral("acutixpp_v3_010_natural_klare_details.ini"));
-        ASSERT_TRUE(m_Preset.FromSettings());
-        m_pWindow->m_pCurrentPostProcessing = &m_Preset;
+        ASSERT_NE(documentfixture::SetOnePictureSeries(*m_pWindow, kSeriesWidth, kSeriesHeight,
+                                                       QStringLiteral("IMG_0001.jpg")),
+                  nullptr);
+        ASSERT_TRUE(documentfixture::UseInstalledPreset(*m_pWindow, m_Preset));
         m_pWindow->UpdateActionStates();
-
-        MP_UI_SetPreviewScalingFactor(0.5f);
-        COptions::getInstance()->m_bUsePreviewBuffers = true;
-        m_pWindow->previewModeToggled(true);
+        documentfixture::Compute(*m_pWindow, true, 0.5f);
     }
 
     // The full-size result, the preview mode left as found.

@@ -22,6 +22,7 @@
 #include "model/postprocessing.h"
 #include "tests/support/modalwindows.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/app/mainwindow/documentfixture.h"
 #include "tests/model/seriesfixtures.h"
 #include "tests/support/settingsfile.h"
 #include "tests/support/temporaryhome.h"
@@ -162,22 +163,11 @@ protected:
     // preview mode at half size with an installed preset.
     void OpenDocument()
     {
-        auto *series = new CExposureSeries(false);
-        CExposure *exposure = MakeExposure(kResultWidth, kResultHeight, Shifted(0, 0), QStringLiteral("IMG_0001.jpg"));
-        ASSERT_NE(exposure, nullptr);
-        series->AddExposure(exposure);
-        series->SetMaster(exposure);
-        m_pWindow->m_pExposureSeries = series;
-
-        m_Preset.SetSettingsPath(OrvPresetsDockWidget::SystemPresetFolder() +
-                                 QStringLiteral("acutixpp_v3_010_natural_klare_details.ini"));
-        ASSERT_TRUE(m_Preset.FromSettings());
-        m_pWindow->m_pCurrentPostProcessing = &m_Preset;
-
-        MP_UI_SetPreviewScalingFactor(0.5f);
-        COptions::getInstance()->m_bUsePreviewBuffers = true;
-        // Computed the way the preview-mode button computes it.
-        m_pWindow->previewModeToggled(true);
+        ASSERT_NE(documentfixture::SetOnePictureSeries(*m_pWindow, kResultWidth, kResultHeight,
+                                                       QStringLiteral("IMG_0001.jpg")),
+                  nullptr);
+        ASSERT_TRUE(documentfixture::UseInstalledPreset(*m_pWindow, m_Preset));
+        documentfixture::Compute(*m_pWindow, true, 0.5f);
         int w = 0, h = 0;
         ASSERT_NE(m_pWindow->GetActualResultBuffer(&w, &h), nullptr);
         ASSERT_EQ(w, kResultWidth / 2);

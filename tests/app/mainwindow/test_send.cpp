@@ -20,6 +20,7 @@
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/fakeprogram.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/app/mainwindow/documentfixture.h"
 #include "tests/model/seriesfixtures.h"
 #include "tests/support/temporaryhome.h"
 
@@ -143,20 +144,11 @@ protected:
     {
         if (!m_pWindow)
             MakeWindow();
-        auto *series = new CExposureSeries(false);
-        CExposure *exposure = MakeExposure(kSentWidth, kSentHeight, Shifted(0, 0), fileName);
-        ASSERT_NE(exposure, nullptr);
-        exposure->m_sFilePath = m_Source.filePath(fileName);
-        series->AddExposure(exposure);
-        series->SetMaster(exposure);
-        m_pWindow->m_pExposureSeries = series;
-        m_Preset.SetSettingsPath(OrvPresetsDockWidget::SystemPresetFolder() +
-                                 QStringLiteral("acutixpp_v3_010_natural_klare_details.ini"));
-        ASSERT_TRUE(m_Preset.FromSettings());
-        m_pWindow->m_pCurrentPostProcessing = &m_Preset;
-        MP_UI_SetPreviewScalingFactor(preview ? 0.5f : 1.0f);
-        COptions::getInstance()->m_bUsePreviewBuffers = preview;
-        m_pWindow->previewModeToggled(preview);
+        ASSERT_NE(documentfixture::SetOnePictureSeries(*m_pWindow, kSentWidth, kSentHeight, fileName,
+                                                       m_Source.filePath(fileName)),
+                  nullptr);
+        ASSERT_TRUE(documentfixture::UseInstalledPreset(*m_pWindow, m_Preset));
+        documentfixture::Compute(*m_pWindow, preview, preview ? 0.5f : 1.0f);
         int w = 0, h = 0;
         ASSERT_NE(m_pWindow->GetActualResultBuffer(&w, &h), nullptr);
         m_pWindow->UpdateActionStates();
