@@ -4,6 +4,8 @@
 
 void MP_RegisterColourOperators()
 {
+    // The black-and-white point is computed by the engine core, which builds
+    // other stretches on it, and offered as an operator of this group.
     MP_RegisterKernel("MP_calcPixelbwpoint", MP_calcPixelbwpoint);
     MP_RegisterKernel("MP_calcPixelGradationLagrange", MP_calcPixelGradationLagrange);
     MP_RegisterKernel("MP_calcPixelLogGradationLagrange", MP_calcPixelLogGradationLagrange);
