@@ -5,7 +5,7 @@
 #include "engine/core/MP_calc_draw.h"
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
-#include "engine/series/MP_calc_merge.h"
+#include "engine/core/MP_calc_sigmoid.h"
 
 #include <algorithm>
 #include <cmath>

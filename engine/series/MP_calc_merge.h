@@ -1,6 +1,7 @@
 #pragma once
-// The manual-weight table, the fusion sigmoid and the luminance heat map of
-// the exposure-series merge.
+// The manual-weight table and the luminance heat map of the exposure-series
+// merge; its fusion sigmoid is the engine core's (MP_calc_sigmoid.h), as the
+// settings pictures draw it too.
 //
 // Manual weights. The user paints a signed 16-bit offset per pixel; the
 // fusion turns a sample s into a weight offset through MP_mwtemp_table
@@ -14,6 +15,7 @@
 // state: any number of series jobs may run it at once on disjoint row ranges
 // of one record.
 
+#include "engine/core/MP_calc_sigmoid.h"
 #include "engine/core/kernelthreads.h"
 #include "engine/series/MP_hdrdata.h"
 
@@ -29,16 +31,6 @@ void MP_Pre_calcPixelMWtable(float strength);
 
 // The table stage's task: entries First()..End()-1.
 void MP_TaskPre_calcPixelMWtable(TaskFuncParams params);
-
-// The coefficients of the fusion sigmoid for a compression value k, 0..1:
-//   steepness a = |k - 0.5| x 1.4 + 0.1, shift b = 1.732 - 1.722 k,
-//   low = 1 / (b e^(5a) + 1), high = 1 / (b e^(-5a) + 1).
-// The normalised curve (1 / (b e^(-a (10t - 5)) + 1) - low) / (high - low)
-// runs from 0 at t = 0 to 1 at t = 1. Null out-pointers are skipped.
-void MP_calcHDRSigmoidCoefficients(float *steepness, float *shift, float *low, float *high, float compression);
-
-// The normalised sigmoid at t for the coefficients above.
-float MP_calcHDRSigmoid(float t, float steepness, float shift, float low, float high);
 
 // The heat map's colour ramp: 256 RGB16 colours blended between six stops
 // at equal spacing, magenta, blue, cyan, green, yellow and red. Entry i sits
