@@ -16,7 +16,6 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/kernelthreads.h"
-#include "engine/series/MP_calc_alignsettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +94,6 @@ void MP_UI_Init(const char *texturePath, int idealThreadCount)
     MP_UI_SetTime();
     MP_UI_SetSettingsDefaults();
     MP_RegisterEngineOperators();
-    MP_RegisterSeriesServices();
     MP_RegisterBrushServices();
     MP_RegisterStencilServices();
     MP_RegisterDrawServices();

@@ -1,16 +1,8 @@
 #include "engine/core/MP_calccl_dispatch.h"
 
 #include "engine/core/MP_calc_settings.h"
-#include "engine/core/MP_calccl_bw.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/kernelthreads.h"
-#include "engine/operators/artistic/MP_calccl_artistic.h"
-#include "engine/operators/colour/MP_calccl_colour.h"
-#include "engine/operators/denoise/MP_calccl_denoise.h"
-#include "engine/operators/geometry/MP_calccl_geometry.h"
-#include "engine/tonemapping/MP_calc_tm.h"
-#include "engine/operators/sharpen/MP_calccl_sharpen.h"
-#include "engine/series/MP_calc_hdr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,18 +33,6 @@ bool MP_IsKernelAvailable(const char *name)
         if (s_entries[i] && MP_KernelNameMatches(name, MP_GetKernelTableName(i)))
             return true;
     return false;
-}
-
-void MP_RegisterEngineOperators()
-{
-    MP_RegisterCoreOperators();
-    MP_RegisterColourOperators();
-    MP_RegisterSharpenOperators();
-    MP_RegisterDenoiseOperators();
-    MP_RegisterGeometryOperators();
-    MP_RegisterSeriesOperators();
-    MP_RegisterToneMappingOperators();
-    MP_RegisterArtisticOperators();
 }
 
 int MP_UI_executeKernel(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,

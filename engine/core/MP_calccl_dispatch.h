@@ -36,8 +36,10 @@ MP_KernelEntry MP_GetKernelEntry(int index);
 // whether a step ran (a chain of operators from a preset) asks this first.
 bool MP_IsKernelAvailable(const char *name);
 
-// Binds the entries of every operator group built into the engine. Called at
-// engine start; calling it again changes nothing.
+// Binds the entries of every operator group built into the engine and fills
+// their slots of the engine start (MP_EngineStartServices). Called at engine
+// start; calling it again changes nothing. Defined above the core, beside
+// the groups (engine/MP_calccl_operators.cpp).
 void MP_RegisterEngineOperators();
 
 // Runs every operator whose kernel name begins with name (see
