@@ -88,7 +88,7 @@
 #include "app/frame/orvapplication.h"
 #include "app/frame/orvgradientwindow.h"
 #include "app/frame/orvslider.h"
-#include "app/frame/startup.h"
+#include "app/startup/startup.h"
 #include "app/mainwindow/orvmainwindow_savecrop.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvmainwindow.h"

@@ -43,7 +43,7 @@
 #include "app/frame/orvapplication.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/crop/orvcropwindow.h"
-#include "app/frame/startup.h"
+#include "app/startup/startup.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/frame/orvslider.h"
 #include "app/postprocessing/orvoperatorlists.h"

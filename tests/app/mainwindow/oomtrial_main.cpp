@@ -41,7 +41,7 @@
 
 #include "app/frame/orvapplication.h"
 #include "app/frame/orvprogresswindow.h"
-#include "app/frame/startup.h"
+#include "app/startup/startup.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "engine/core/MP_calc_settings.h"

@@ -7,7 +7,7 @@
 
 #include "helper/options.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/startup.h"
+#include "app/startup/startup.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/programdriver.h"

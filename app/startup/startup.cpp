@@ -1,6 +1,6 @@
 // The program's start and end.
 
-#include "app/frame/startup.h"
+#include "app/startup/startup.h"
 
 #include "app/frame/globalstate.h"
 #include "helper/helper_utils.h"
