@@ -5,14 +5,14 @@
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_simd.h"
-#include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_colourpass.h"
 #include "engine/operators/MP_calccl_stages.h"
-#include "engine/operators/colour/MP_calccl_colour.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,6 @@
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_simd.h"
-#include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_textures.h"
@@ -17,12 +16,13 @@
 #include "engine/core/MP_calccl_bw.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_interpol.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_colourpass.h"
 #include "engine/operators/MP_calccl_stages.h"
-#include "engine/operators/colour/MP_calccl_colour.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "engine/core/MP_interpol.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_colourpass.h"
 #include "engine/operators/MP_calccl_stages.h"
-#include "engine/operators/colour/MP_calccl_colour.h"
 
 #include <algorithm>
 #include <array>

@@ -1,18 +1,18 @@
 #include "engine/operators/artistic/MP_calccl_posterize.h"
 
 #include "engine/core/MP_calc_math.h"
-#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_utils.h"
-#include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_curves.h"
+#include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_colourpass.h"
 #include "engine/operators/MP_calccl_stages.h"
-#include "engine/operators/colour/MP_calccl_colour.h"
 
 #include <algorithm>
 

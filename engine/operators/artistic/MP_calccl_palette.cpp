@@ -6,10 +6,10 @@
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
+#include "engine/operators/MP_calccl_colourpass.h"
+#include "engine/operators/MP_calccl_colourrun.h"
 #include "engine/operators/MP_calccl_hsv.h"
 #include "engine/operators/MP_calccl_stages.h"
-#include "engine/operators/colour/MP_calccl_colour.h"
-#include "engine/operators/colour/MP_calccl_colourrun.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,12 +1,13 @@
 #pragma once
 // Colour, tone and look operators.
 
+#include "engine/core/kernelthreads.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_bw.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_params.h"
 #include "engine/core/MP_taskstages.h"
-#include "engine/core/kernelthreads.h"
+#include "engine/operators/MP_calccl_colourpass.h"
 
 #include <array>
 #include <cstdint>
@@ -19,23 +20,8 @@ void MP_RegisterColourOperators();
 // operators build on, are the engine core's (MP_calccl_bw.h).
 
 // --- Run frame of the colour operators --------------------------------------
-// The colour operators run on the engine's stage splitters (MP_taskstages.h)
-// and main pass (MP_calccl_stages.h); this adds what they share beyond those.
-
-// Blocks of the main pass after which a colour operator reports progress:
-// 1 every block, 4 every fourth, 8 every eighth (blocks 0, 4, 8 ... or
-// 0, 8, 16 ...), 0 never. Kernels the lists do not name report after every
-// block.
-int MP_ColourProgressEvery(const char *kernel);
-
-// Runs the main pass of a colour operator in row blocks on the engine's block
-// splitter (tasks of at least taskRows rows), reporting progress as
-// MP_ColourProgressEvery says (reportEvery 0: no messages). False when the
-// engine's cancel request was raised: the task engine then drops the tasks,
-// and the operator must write nothing more.
-bool MP_RunColourMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery,
-                          int taskRows = MP_BLOCK_STAGE_ROWS);
-
+// The main pass and its progress lists, which the artistic operators share,
+// are in engine/operators/MP_calccl_colourpass.h.
 
 // Final blend task of the composite operators: from the source (block.source)
 // and the composite's working copy (block.working) into block.destination,

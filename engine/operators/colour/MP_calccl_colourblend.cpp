@@ -7,7 +7,7 @@
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_curves.h"
-#include "engine/operators/colour/MP_calccl_colourrun.h"
+#include "engine/operators/MP_calccl_colourrun.h"
 
 #include <cmath>
 #include <cstdint>

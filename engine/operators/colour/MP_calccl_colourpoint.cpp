@@ -2,16 +2,16 @@
 // inverse), bleach bypass and daytime: point operators on the colour frame's
 // main pass.
 #include "engine/operators/colour/MP_calccl_colour.h"
-#include "engine/operators/colour/MP_calccl_colourrun.h"
+#include "engine/operators/MP_calccl_colourrun.h"
 
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "engine/core/MP_calc_tables.h"
+#include "engine/core/MP_calc_temperature.h"
 #include "engine/core/MP_calccl_curves.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
-#include "engine/core/MP_calc_temperature.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"

@@ -1,7 +1,7 @@
 // Black and white points by sliders (one level table, or one per channel)
 // and by shares of the luminance histogram.
 #include "engine/operators/colour/MP_calccl_colour.h"
-#include "engine/operators/colour/MP_calccl_colourrun.h"
+#include "engine/operators/MP_calccl_colourrun.h"
 
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"

@@ -2,7 +2,7 @@
 // step in the 3 x 3 neighbourhood, the dark-area optimisation, white-balance
 // gains and the colour-space matrices, in one pass.
 #include "engine/operators/colour/MP_calccl_colour.h"
-#include "engine/operators/colour/MP_calccl_colourrun.h"
+#include "engine/operators/MP_calccl_colourrun.h"
 
 #include "engine/core/MP_calc_settings.h"
 

@@ -8,7 +8,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_utils.h"
-#include "engine/operators/colour/MP_calccl_colourrun.h"
+#include "engine/operators/MP_calccl_colourrun.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 // Per-channel tone curves (gamma, colour balance, sigmoid, negative) and the
 // per-channel gradation curves over the luminance.
 #include "engine/operators/colour/MP_calccl_colour.h"
-#include "engine/operators/colour/MP_calccl_colourrun.h"
+#include "engine/operators/MP_calccl_colourrun.h"
 
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_curves.h"

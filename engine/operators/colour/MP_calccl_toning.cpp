@@ -1,7 +1,7 @@
 // Sepia toning, the basic tone tools, white balance, channel exchange and
 // colour temperature: point operators on the colour frame.
 #include "engine/operators/colour/MP_calccl_colour.h"
-#include "engine/operators/colour/MP_calccl_colourrun.h"
+#include "engine/operators/MP_calccl_colourrun.h"
 
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_curves.h"

@@ -2,8 +2,8 @@
 // The point-operator frame of the colour operators: region shapes, the run
 // block's pictures and layer fields, the operator's own values, its table
 // stages, and the main pass with the reduced task at a plain layer without
-// shapes and the full task otherwise. Every colour operator that computes a
-// pixel from that pixel alone runs on it.
+// shapes and the full task otherwise. Every point operator of the colour and
+// artistic groups that computes a pixel from that pixel alone runs on it.
 
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_simd.h"
@@ -15,7 +15,7 @@
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
-#include "engine/operators/colour/MP_calccl_colour.h"
+#include "engine/operators/MP_calccl_colourpass.h"
 
 #include <cstdint>
 #include <cstring>
