@@ -14,7 +14,7 @@
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
-#include "tests/app/postprocessing/fakedockhost.h"
+#include "tests/support/fakedockhost.h"
 
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>

@@ -15,7 +15,7 @@
 #include "model/rawloadsettings.h"
 #include "tests/app/frame/english_translation.h"
 #include "tests/support/modalwindows.h"
-#include "tests/app/postprocessing/fakedockhost.h"
+#include "tests/support/fakedockhost.h"
 #include "tests/support/usagereports.h"
 
 #include <QtCore/QTemporaryDir>

@@ -11,7 +11,7 @@
 #include "app/tools/OrvTextureSelector.h"
 #include "engine/core/MP_calc_textures.h"
 #include "tests/support/modalwindows.h"
-#include "tests/app/postprocessing/textureaddon.h"
+#include "tests/support/textureaddon.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>

@@ -10,7 +10,7 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "model/postprocessing.h"
 #include "model/ppdefinitions.h"
-#include "tests/app/postprocessing/textureaddon.h"
+#include "tests/support/textureaddon.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/temporaryhome.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
-#include "tests/app/postprocessing/fakedockhost.h"
+#include "tests/support/fakedockhost.h"
 #include "tests/app/postprocessing/ppdocktestsupport.h"
 
 #include <QtWidgets/QPushButton>

@@ -11,7 +11,7 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "model/postprocessing.h"
 #include "tests/app/frame/modal_driver.h"
-#include "tests/app/postprocessing/fakedockhost.h"
+#include "tests/support/fakedockhost.h"
 #include "tests/app/postprocessing/ppdocktestsupport.h"
 #include "tests/app/postprocessing/presetsdockfixture.h"
 #include "tests/model/filmtypefixtures.h"

@@ -8,7 +8,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
-#include "tests/app/postprocessing/fakedockhost.h"
+#include "tests/support/fakedockhost.h"
 #include "tests/app/postprocessing/ppdocktestsupport.h"
 #include "tests/support/usagereports.h"
 

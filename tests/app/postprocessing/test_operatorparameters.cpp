@@ -11,7 +11,7 @@
 #include "app/tools/OrvTextureSelector.h"
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calc_settings.h"
-#include "tests/app/postprocessing/fakedockhost.h"
+#include "tests/support/fakedockhost.h"
 #include "tests/support/gui_input.h"
 
 #include <QtGui/QIcon>

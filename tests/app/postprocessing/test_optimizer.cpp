@@ -10,7 +10,7 @@
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "tests/support/modalwindows.h"
-#include "tests/app/postprocessing/fakedockhost.h"
+#include "tests/support/fakedockhost.h"
 #include "tests/app/postprocessing/ppdocktestsupport.h"
 #include "tests/support/gui_input.h"
 

@@ -6,7 +6,7 @@
 #include "app/frame/orvslider.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
-#include "tests/app/postprocessing/fakedockhost.h"
+#include "tests/support/fakedockhost.h"
 #include "tests/app/postprocessing/presetsdockfixture.h"
 
 #include <QtWidgets/QPushButton>

@@ -6,7 +6,7 @@
 #include "app/frame/globalstate.h"
 #include "app/postprocessing/orvpositionpicker.h"
 #include "app/views/orvpreviewlabel.h"
-#include "tests/app/postprocessing/fakedockhost.h"
+#include "tests/support/fakedockhost.h"
 #include "model/exposureseries.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/temporaryhome.h"

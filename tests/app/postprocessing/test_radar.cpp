@@ -7,7 +7,7 @@
 #include "app/views/orvpreviewlabel.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
-#include "tests/app/postprocessing/fakedockhost.h"
+#include "tests/support/fakedockhost.h"
 #include "tests/app/postprocessing/ppdocktestsupport.h"
 
 #include <QtCore/QCoreApplication>
