@@ -4,14 +4,14 @@
 // between two folders is found here when it is made, not when someone tries
 // to build one of them alone.
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QMap>
-#include <QRegularExpression>
-#include <QSet>
-#include <QStringList>
+#include "tests/support/sourcefiles.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMap>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 
 #include <gtest/gtest.h>
 
@@ -43,33 +43,28 @@ SIncludeGraph scanTree(const QString &root)
                                             QRegularExpression::MultilineOption);
     const QDir top(root);
     SIncludeGraph graph;
-    for (const char *folder : {"app", "bench", "engine", "helper", "model", "platform", "plugins", "tests", "tools"}) {
-        QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder),
-                        {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.hpp"), QStringLiteral("*.cc")},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            ++graph.scanned;
-            const QString source = top.relativeFilePath(path);
-            const QString from = QFileInfo(source).path();
-            auto matches = include.globalMatch(QString::fromUtf8(file.readAll()));
-            while (matches.hasNext()) {
-                const QString name = matches.next().captured(1);
-                // A name from the top of the tree, else beside the source.
-                QString target;
-                if (QFileInfo::exists(top.filePath(name)))
-                    target = QDir::cleanPath(name);
-                else if (QFileInfo::exists(top.filePath(from + QLatin1Char('/') + name)))
-                    target = QDir::cleanPath(from + QLatin1Char('/') + name);
-                else
-                    continue; // a generated or outside header
-                const QString to = QFileInfo(target).path();
-                if (to != from)
-                    graph.edges.insert({from, to}, source + QStringLiteral(" includes ") + target);
-            }
+    for (const QString &path : testsupport::SourceFiles(
+             root, {"app", "bench", "engine", "helper", "model", "platform", "plugins", "tests", "tools"})) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        ++graph.scanned;
+        const QString source = top.relativeFilePath(path);
+        const QString from = QFileInfo(source).path();
+        auto matches = include.globalMatch(QString::fromUtf8(file.readAll()));
+        while (matches.hasNext()) {
+            const QString name = matches.next().captured(1);
+            // A name from the top of the tree, else beside the source.
+            QString target;
+            if (QFileInfo::exists(top.filePath(name)))
+                target = QDir::cleanPath(name);
+            else if (QFileInfo::exists(top.filePath(from + QLatin1Char('/') + name)))
+                target = QDir::cleanPath(from + QLatin1Char('/') + name);
+            else
+                continue; // a generated or outside header
+            const QString to = QFileInfo(target).path();
+            if (to != from)
+                graph.edges.insert({from, to}, source + QStringLiteral(" includes ") + target);
         }
     }
     return graph;

@@ -3,6 +3,7 @@
 
 #include "tests/support/filesizelimit.h"
 #include "tests/support/settingsfile.h"
+#include "tests/support/sourcefiles.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
@@ -709,18 +710,13 @@ TEST(IniFileUse, NoSourceButTheReaderIncludesQSettings)
         QRegularExpression::MultilineOption);
     QStringList found;
     qsizetype scanned = 0;
-    for (const char *folder : {"app", "model", "engine", "platform", "plugins", "helper", "tools"}) {
-        QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder),
-                        {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.hpp"), QStringLiteral("*.cc")},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-            ++scanned;
-            if (QString::fromUtf8(file.readAll()).contains(include))
-                found << QDir(root).relativeFilePath(path);
-        }
+    for (const QString &path :
+         testsupport::SourceFiles(root, {"app", "model", "engine", "platform", "plugins", "helper", "tools"})) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        ++scanned;
+        if (QString::fromUtf8(file.readAll()).contains(include))
+            found << QDir(root).relativeFilePath(path);
     }
     EXPECT_GT(scanned, 100);
     found.sort();
