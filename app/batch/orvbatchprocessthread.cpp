@@ -64,7 +64,7 @@ void OrvBatchProcessThread::Work()
             MP_UI_SetAnimCount(MP_UI_GetAnimCount() + 1.0f);
             const double start = MP_UI_GetActualTime();
             ProcessRow(row);
-            ++done;
+            m_iDone = ++done;
             elapsed += MP_UI_CalcTimeDifference(start);
             const double remaining = elapsed * double(total - done) / double(done);
             ModelProgress::AddMessage(BatchOutput::kProgressCategory, BatchOutput::ProgressText(done, total, remaining),
@@ -97,64 +97,71 @@ auto CalculateLocked(Calculation calculation)
 void OrvBatchProcessThread::ProcessRow(const SRow &row)
 {
     const QString &title = row.choices.title;
-    QString error;
+    SResult result;
     if (m_Job.hdrMode != 0) {
-        FIBITMAP *bitmap = CalculateLocked([&] { return row.row->Calculate32BitHDR(row.choices); });
-        if (!bitmap) {
+        result.bitmap = CalculateLocked([&] { return row.row->Calculate32BitHDR(row.choices); });
+        if (!result.bitmap) {
             ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Zu wenig Arbeitsspeicher"), ModelProgress::kError);
-            NotSaved(title + m_Job.extension, Tr("Zu wenig Arbeitsspeicher"));
+            NotSaved(title + m_Job.fileEnding, Tr("Zu wenig Arbeitsspeicher"));
             return;
         }
-        // A float TIFF holds the photo's camera data too (the other float
-        // formats keep none).
-        if (const CExposure *master = MasterOf(row.row->m_pExposureSeries))
-            SetCameraTags(bitmap, CameraDataOf(*master));
-        const QString path = BatchOutput::ReservePath(m_Job.targetFolder, title, m_Job.extension, &error);
-        bool ok = false;
-        if (!path.isEmpty()) {
-            ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichere") + QLatin1Char(' ') + QFileInfo(path).fileName(),
-                                      ModelProgress::kNormal);
-            const CExposureSeries *series = row.row->m_pExposureSeries;
-            ok = m_Job.saveFloat && series &&
-                 m_Job.saveFloat(path, series->m_iWidth, series->m_iHeight, bitmap, &error);
+    } else {
+        result.buffer = CalculateLocked([&] { return row.row->CalculateResult(row.choices); });
+        if (!result.buffer) {
+            // The row has said why in the progress window; the list at the
+            // end names it too.
+            NotSaved(title + m_Job.fileEnding, Tr("Belichtungsreihe konnte nicht geladen werden."));
+            return;
         }
-        FreeImage_Unload(bitmap);
-        Saved(path.isEmpty() ? m_Job.targetFolder + QLatin1Char('/') + title + m_Job.extension : path, ok, error);
+    }
+    if (const CExposureSeries *series = row.row->m_pExposureSeries) {
+        result.width = series->m_iWidth;
+        result.height = series->m_iHeight;
+        result.master = MasterOf(series);
+    }
+    // A float TIFF holds the photo's camera data too (the other float
+    // formats keep none).
+    if (result.bitmap && result.master)
+        SetCameraTags(result.bitmap, CameraDataOf(*result.master));
+    Save(title, result);
+    if (result.bitmap)
+        FreeImage_Unload(result.bitmap);
+}
+
+void OrvBatchProcessThread::Save(const QString &title, SResult &result)
+{
+    const QString &folder = m_Job.targetFolder;
+    const QString &ending = m_Job.fileEnding;
+    // The name the file is most likely to get; the commit takes the next
+    // free one should it be taken by then.
+    const QString expected = BatchOutput::FreePath(folder, title, ending);
+    ModelProgress::AddMessage(BatchOutput::kProgressCategory,
+                              Tr("Speichere") + QLatin1Char(' ') + QFileInfo(expected).fileName(),
+                              ModelProgress::kNormal);
+    result.formatPath = folder + QLatin1Char('/') + title + m_Job.extension;
+    QString committed;
+    QString commitError;
+    result.commit = [&](const QString &staged, const QString &) {
+        committed = BatchOutput::CommitResult(staged, folder, title, ending, &commitError);
+        return !committed.isEmpty();
+    };
+    QString error;
+    const bool ok = m_Job.saveResult && result.width > 0 && result.height > 0 && m_Job.saveResult(result, &error) &&
+                    !committed.isEmpty();
+    if (ok) {
+        m_listSaved << committed;
         return;
     }
-    unsigned short *buffer = CalculateLocked([&] { return row.row->CalculateResult(row.choices); });
-    if (!buffer) {
-        // The row has said why in the progress window; the list at the end
-        // names it too.
-        NotSaved(title + m_Job.extension, Tr("Belichtungsreihe konnte nicht geladen werden."));
-        return;
-    }
-    const QString path = BatchOutput::ReservePath(m_Job.targetFolder, title, m_Job.extension, &error);
-    bool ok = false;
-    if (!path.isEmpty()) {
-        ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichere") + QLatin1Char(' ') + QFileInfo(path).fileName(),
-                                  ModelProgress::kNormal);
-        const CExposureSeries *series = row.row->m_pExposureSeries;
-        ok = m_Job.saveImage && series &&
-             m_Job.saveImage(path, buffer, series->m_iWidth, series->m_iHeight, MasterOf(series), &error);
-    }
-    Saved(path.isEmpty() ? m_Job.targetFolder + QLatin1Char('/') + title + m_Job.extension : path, ok, error);
+    if (!commitError.isEmpty())
+        error = commitError;
+    const QString name = QFileInfo(expected.isEmpty() ? folder + QLatin1Char('/') + title + ending : expected).fileName();
+    const QString entry = name + (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
+    m_listFailed << entry;
+    ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichern fehlgeschlagen") + QLatin1Char(' ') + entry,
+                              ModelProgress::kError);
 }
 
 void OrvBatchProcessThread::NotSaved(const QString &name, const QString &reason)
 {
     m_listFailed << name + QStringLiteral(": ") + reason;
-}
-
-void OrvBatchProcessThread::Saved(const QString &path, bool ok, const QString &error)
-{
-    if (ok) {
-        m_listSaved << path;
-        return;
-    }
-    BatchOutput::ReleasePath(path);
-    const QString entry = QFileInfo(path).fileName() + (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
-    m_listFailed << entry;
-    ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichern fehlgeschlagen") + QLatin1Char(' ') + entry,
-                              ModelProgress::kError);
 }

@@ -1,16 +1,20 @@
 #pragma once
 // The batch run's worker: computes every checked row at full size, one after
 // another from the last row to the first, and saves each result into the
-// target folder under a reserved name (orvbatchoutput.h).
+// target folder under a name no file takes (orvbatchoutput.h).
 //
 // Everything the run needs of the window is taken on the GUI thread before
-// the thread starts (SJob): the target folder, the extension, the HDR mode,
-// the rows with their checked state, titles, fusion operator and a copy of
-// the post-processing preset, and the writers with the save options of that
-// moment. The thread reads no control; it calls the rows' full-size
-// calculations, which work on the series each row owns, and reports through
-// the progress facility and the queued signal removeBatchExposure, sent once
-// it is done with a row.
+// the thread starts (SJob): the target folder, the format and the ending its
+// files are written under, the HDR mode, the rows with their checked state,
+// titles, fusion operator and a copy of the post-processing preset, and the
+// writer with the save options of that moment. The thread reads no control;
+// it calls the rows' full-size calculations, which work on the series each
+// row owns, and reports through the progress facility and the queued signal
+// removeBatchExposure, sent once it is done with a row.
+//
+// A 16-bit result and a 32-bit one go through the same save step (Save):
+// the name, the message, the writer with the commit that never replaces a
+// file, the lists of files saved and not saved.
 
 #include "app/batch/orvbatchexposurewidget.h"
 #include "helper/handoverthread.h"
@@ -26,20 +30,34 @@
 struct FIBITMAP;
 class CExposure;
 
+// One row's finished result as the save step hands it to the writer: the
+// 16-bit picture (HDR mode 0) or the float bitmap (HDR mode 1; the writer
+// does not release it), its size, the row's master picture (its file's
+// metadata and its camera data go into the output; null without one), the
+// path whose ending names the format (the target folder, the title and the
+// format's extension), and the commit that moves the finished staged file
+// to its name.
+struct SBatchResult
+{
+    QString formatPath;
+    int width = 0;
+    int height = 0;
+    unsigned short *buffer = nullptr;
+    FIBITMAP *bitmap = nullptr;
+    const CExposure *master = nullptr;
+    std::function<bool(const QString &staged, const QString &target)> commit;
+};
+
 class OrvBatchProcessThread : public CHandOverThread
 {
     Q_OBJECT
 
 public:
-    // The writers (called on the process thread, so they read no control):
-    // true when the file was written, else false with the reason. saveImage
-    // gets an interleaved 16-bit RGB result and the row's master picture
-    // (its file's metadata and its camera data go into the output; null
-    // without one), saveFloat a float RGB bitmap it does not release.
-    using SaveImage = std::function<bool(const QString &path, unsigned short *buffer, int width, int height,
-                                         const CExposure *master, QString *error)>;
-    using SaveFloat = std::function<bool(const QString &path, int width, int height, FIBITMAP *bitmap,
-                                         QString *error)>;
+    using SResult = SBatchResult;
+    // The writer, called on the process thread, so it reads no control:
+    // true when the file was written and committed, else false with the
+    // reason when it has one.
+    using SaveResult = std::function<bool(const SResult &result, QString *error)>;
 
     struct SRow
     {
@@ -50,11 +68,13 @@ public:
     struct SJob
     {
         QString targetFolder;
+        // The format's extension (the format list's data, ".tif32") and the
+        // ending its files are written under (".tif").
         QString extension;
+        QString fileEnding;
         int hdrMode = 0;
         QVector<SRow> rows;
-        SaveImage saveImage;
-        SaveFloat saveFloat;
+        SaveResult saveResult;
     };
 
     OrvBatchProcessThread(SJob job, std::shared_ptr<std::atomic<bool>> cancelRequested);
@@ -64,6 +84,9 @@ public:
     // failed, each failure with its reason.
     const QStringList &SavedFiles() const { return m_listSaved; }
     const QStringList &FailedFiles() const { return m_listFailed; }
+    // The checked rows handled, saved or not (fewer than checked after a
+    // cancel).
+    int RowsDone() const { return m_iDone; }
 
 signals:
     void removeBatchExposure(quint32 index);
@@ -73,11 +96,13 @@ protected:
 
 private:
     void ProcessRow(const SRow &row);
-    void Saved(const QString &path, bool ok, const QString &error);
+    // The one save step of a computed result.
+    void Save(const QString &title, SResult &result);
     void NotSaved(const QString &name, const QString &reason);
 
     SJob m_Job;
     std::shared_ptr<std::atomic<bool>> m_pCancelRequested;
     QStringList m_listSaved;
     QStringList m_listFailed;
+    int m_iDone = 0;
 };

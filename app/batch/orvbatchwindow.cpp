@@ -51,6 +51,24 @@ QHBoxLayout *LeftRow()
     return row;
 }
 
+// The status line, which elides its text anew whenever its width changes.
+class CStatusLabel : public QLabel
+{
+public:
+    explicit CStatusLabel(std::function<void()> resized) : m_fnResized(std::move(resized)) {}
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        if (m_fnResized)
+            m_fnResized();
+    }
+
+private:
+    std::function<void()> m_fnResized;
+};
+
 } // namespace
 
 OrvBatchWindow::OrvBatchWindow(QWidget *parent, OrvOperatorDockWidget *operatorDock,
@@ -80,8 +98,10 @@ OrvBatchWindow::OrvBatchWindow(QWidget *parent, OrvOperatorDockWidget *operatorD
     BuildSeriesGroup(column);
     column->addSpacing(8);
 
-    m_pStatusLabel = new QLabel;
+    m_pStatusLabel = new CStatusLabel([this] { ShowElidedStatus(); });
     m_pStatusLabel->setObjectName(QStringLiteral("batch_status"));
+    // Its width is the column's, whatever its text: the text is elided.
+    m_pStatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_pStatusLabel);
     m_pProgressBar = new QProgressBar;
     m_pProgressBar->setTextVisible(true);
@@ -495,16 +515,36 @@ void OrvBatchWindow::SetResortOptionsVisible()
     m_pFormatComboBox->setVisible(!resort);
 }
 
-void OrvBatchWindow::SetStatus(const QString &text)
+void OrvBatchWindow::SetStatus(const QString &text, const QString &listFormat, const QStringList &list)
 {
-    m_pStatusLabel->setText(text);
+    if (list.isEmpty()) {
+        m_strStatusText = text;
+        m_pStatusLabel->setToolTip(QString());
+    } else {
+        m_strStatusText = text + QLatin1Char('\n') + listFormat.arg(list.join(QStringLiteral("; ")));
+        m_pStatusLabel->setToolTip(text + QLatin1Char('\n') +
+                                   listFormat.arg(QLatin1Char('\n') + list.join(QLatin1Char('\n'))));
+    }
+    ShowElidedStatus();
+}
+
+void OrvBatchWindow::ShowElidedStatus()
+{
+    // The window has a fixed size made from its contents: a line as long as
+    // its text would widen it past the screen.
+    const int width = m_pStatusLabel->contentsRect().width();
+    if (width <= 0) {
+        m_pStatusLabel->setText(m_strStatusText);
+        return;
+    }
+    const QFontMetrics metrics = m_pStatusLabel->fontMetrics();
+    QStringList lines = m_strStatusText.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+    m_pStatusLabel->setText(lines.join(QLatin1Char('\n')));
 }
 
 void OrvBatchWindow::ShowStatusWithSkippedFiles(const QString &text)
 {
-    if (m_listSkippedFiles.isEmpty()) {
-        SetStatus(text);
-        return;
-    }
-    SetStatus(text + QStringLiteral("\n") + tr("Nicht geladen: %1").arg(m_listSkippedFiles.join(QStringLiteral("; "))));
+    SetStatus(text, tr("Nicht geladen: %1"), m_listSkippedFiles);
 }

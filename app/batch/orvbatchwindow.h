@@ -41,6 +41,7 @@ class OrvBatchPreviewsThread;
 class OrvBatchProcessThread;
 class OrvProgressThread;
 struct FIBITMAP;
+struct SBatchResult;
 class OrvBatchScanThread;
 class OrvExposureLabel;
 class OrvOperatorDockWidget;
@@ -79,16 +80,16 @@ public:
         std::function<bool()> infoActionChecked;
         // Shows the RAW development options window, not modal.
         std::function<void()> showRawDevelopment;
-        // The writers of the batch run's results, called on the process
+        // The writer of the batch run's results, called on the process
         // thread: true when the file was written, else false with the
-        // reason. Without them a result is reported as not saved.
-        // makeImageWriter runs on the GUI thread at the start of a run and
+        // reason. Without it a result is reported as not saved.
+        // makeResultWriter runs on the GUI thread at the start of a run and
         // gives a writer that keeps the save options of that moment and
         // reads no control.
-        using ImageWriter = std::function<bool(const QString &path, unsigned short *buffer, int width, int height,
-                                               const CExposure *master, QString *error)>;
-        std::function<ImageWriter()> makeImageWriter;
-        std::function<bool(const QString &path, int width, int height, FIBITMAP *bitmap, QString *error)> saveFloat;
+        std::function<std::function<bool(const SBatchResult &result, QString *error)>()> makeResultWriter;
+        // The ending a format's files are written under (".tif32" gives
+        // ".tif"); without it the format's extension itself.
+        std::function<QString(const QString &extension)> fileEnding;
         // Hands the engine the luminance weights of the options (GUI thread,
         // at the start of a run).
         std::function<void()> prepareRow;
@@ -200,6 +201,10 @@ public:
     // their reasons.
     QStringList m_listSavedFiles;
     QStringList m_listFailedFiles;
+    // The rows the last run was to handle and its target folder, for the
+    // status line at its end.
+    int m_iRunTotal = 0;
+    QString m_strRunTarget;
 
     // Loading state.
     QString m_strSourcePath;
@@ -321,7 +326,12 @@ private:
     void BuildProcessingGroup(QVBoxLayout *column);
     void BuildSeriesGroup(QVBoxLayout *column);
     void BuildButtonRow(QVBoxLayout *column);
-    void SetStatus(const QString &text);
+    // The status line: text, and when list is not empty a second line,
+    // listFormat with its entries for "%1". Each line is elided to the
+    // window's width; the tooltip holds it all, one entry a line. The log
+    // has the entries as they come.
+    void SetStatus(const QString &text, const QString &listFormat = QString(), const QStringList &list = {});
+    void ShowElidedStatus();
     // The copy pass of the rename-only mode over the rows (checked state and
     // title of each slot taken at the start); ends the batch.
     // The slot of a row, or -1.
@@ -359,4 +369,6 @@ private:
     bool m_bSavedUsePreviewBuffers = true;
     bool m_bFullSizeRun = false;
     bool m_bPreviewFlagBeforeRun = true;
+    // The status line as it would read with room enough.
+    QString m_strStatusText;
 };

@@ -10,6 +10,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "helper/helper_utils.h"
 #include "helper/options.h"
 
 #include <QtCore/QDir>
@@ -17,6 +18,8 @@
 #include <QtCore/QMutexLocker>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
+
+#include <iostream>
 
 namespace {
 
@@ -69,10 +72,10 @@ void OrvBatchWindow::startBatchProcess()
     OrvBatchProcessThread::SJob job;
     job.targetFolder = QDir::cleanPath(m_pTargetLineEdit->text());
     job.extension = m_pFormatComboBox->currentData().toString();
+    job.fileEnding = m_Host.fileEnding ? m_Host.fileEnding(job.extension) : job.extension;
     job.hdrMode = GetHDRMode();
-    if (m_Host.makeImageWriter)
-        job.saveImage = m_Host.makeImageWriter();
-    job.saveFloat = m_Host.saveFloat;
+    if (m_Host.makeResultWriter)
+        job.saveResult = m_Host.makeResultWriter();
     // The luminance weights come from the options' sliders: handed to the
     // engine here, once, as the run is modal and cannot change them.
     if (m_Host.prepareRow)
@@ -93,6 +96,14 @@ void OrvBatchWindow::startBatchProcess()
         job.rows.append(entry);
     }
 
+    // The rows to be handled, named in the journal and counted at the end.
+    QStringList runTitles;
+    for (const OrvBatchProcessThread::SRow &row : std::as_const(job.rows))
+        if (row.checked)
+            runTitles << row.choices.title;
+    m_iRunTotal = int(runTitles.size());
+    m_strRunTarget = job.targetFolder;
+
     if (m_pResortOnlyCheckBox->isChecked()) {
         QVector<bool> checked;
         QStringList titles;
@@ -108,6 +119,11 @@ void OrvBatchWindow::startBatchProcess()
             connect(cancel, &QPushButton::clicked, this, &OrvBatchWindow::progressCancelRequested,
                     Qt::UniqueConnection);
     }
+    // What a killed run left goes first; then this run is noted, so that
+    // the next start clears what it may leave.
+    const QString journal = BatchOutput::JournalPath(Helper::UserFolder());
+    BatchOutput::SweepInterruptedRun(journal);
+    BatchOutput::BeginRun(journal, job.targetFolder, job.fileEnding, runTitles);
     // The rows are computed at full size: the options' preview flag is
     // switched here, on the GUI thread, and given back when the run ends.
     BeginFullSize();
@@ -145,24 +161,45 @@ void OrvBatchWindow::progressCancelRequested()
 
 void OrvBatchWindow::batchProcessFinished()
 {
+    int done = m_iRunTotal;
     if (m_pProcessThread) {
         m_pProcessThread->wait();
         m_listSavedFiles = m_pProcessThread->SavedFiles();
         m_listFailedFiles = m_pProcessThread->FailedFiles();
+        done = m_pProcessThread->RowsDone();
+        BatchOutput::EndRun(BatchOutput::JournalPath(Helper::UserFolder()));
     }
     EndFullSize();
-    // The failed files once more, together, before the window asks for
-    // "Weiter" (an error keeps it open).
-    if (!m_listFailedFiles.isEmpty())
-        OrvProgressThread::AddMessage(BatchOutput::kProgressCategory,
-                                      tr("Nicht gespeichert") + QStringLiteral(":\n") +
-                                          m_listFailedFiles.join(QLatin1Char('\n')),
-                                      2);
-    delete m_pProgressThread;
-    m_pProgressThread = nullptr;
+    for (const QString &failed : std::as_const(m_listFailedFiles))
+        std::cout << "OrvBatchWindow::batchProcessFinished() -> " << tr("Nicht gespeichert").toStdString() << ": "
+                  << failed.toStdString() << std::endl;
+    {
+        // The window says what happened: the progress box closes with the
+        // run, whatever it reported.
+        const OrvProgressThread::CNoContinueScope noContinue;
+        delete m_pProgressThread;
+        m_pProgressThread = nullptr;
+    }
     delete m_pProcessThread;
     m_pProcessThread = nullptr;
-    defaultClicked();
+    // The rows go with the run, as their series did; the folders and the
+    // choices stay for the next one, and the status line says how this one
+    // went. Only the rename-only mode, which may delete originals, ends with
+    // its pass.
+    clearBatchExposures();
+    m_pResortOnlyCheckBox->setChecked(false);
+    SetResortOptionsVisible();
+    m_pStartButton->setText(tr("Starten"));
+    m_pStartButton->setEnabled(true);
+    m_bStartRequested = false;
+    QString text = tr("%1 gespeichert in %2").arg(m_listSavedFiles.size()).arg(QDir::toNativeSeparators(m_strRunTarget));
+    if (done < m_iRunTotal)
+        text = tr("Abgebrochen nach %1 von %2").arg(done).arg(m_iRunTotal) + QStringLiteral(": ") + text;
+    if (m_listFailedFiles.isEmpty())
+        SetStatus(text);
+    else
+        SetStatus(text + QStringLiteral("; ") + tr("%1 nicht gespeichert").arg(m_listFailedFiles.size()),
+                  tr("Nicht gespeichert: %1"), m_listFailedFiles);
 }
 
 void OrvBatchWindow::stopClicked()

@@ -223,6 +223,9 @@ void OrvBatchWindow::loadThreadFinished()
                                                              : thread->m_eCheck);
             m_listSkippedFiles << QFileInfo(thread->m_strFilePath).fileName() + QStringLiteral(" (") + reason +
                                       QStringLiteral(")");
+            std::cout << "OrvBatchWindow::loadThreadFinished() -> Not loaded: "
+                      << QFile::encodeName(thread->m_strFilePath).constData() << " (" << reason.toStdString() << ")"
+                      << std::endl;
         }
         for (int i = m_apBatchExposures.size() - 1; i >= 0; --i)
             if (OrvBatchExposureWidget *row = m_apBatchExposures[i]; row && row->m_pExposureSeries)

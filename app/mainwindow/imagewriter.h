@@ -6,6 +6,7 @@
 
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 
 struct FIBITMAP;
@@ -55,13 +56,19 @@ void ApplyMasterMetadata(FIBITMAP *bitmap, FIBITMAP *master, const QString &mast
 // EXIF block, the form its writer stores.
 void ApplyCameraData(FIBITMAP *bitmap, const SCameraData &camera, int format);
 
+// How a completely written temporary file takes its place. Empty: it is
+// renamed over target. A writer that must never replace a file (the batch)
+// gives its own step, which moves staged to a name of its choosing and says
+// whether it did; staged is removed when it says no.
+using Commit = std::function<bool(const QString &staged, const QString &target)>;
+
 // Writes the bitmap to a temporary file beside target and renames it over
-// target only when it was written completely; an existing target stays as it
-// was on any failure, and the temporary file is gone. Every write of the
-// encoder, the sync and the rename are checked. The window's image-write
-// fault hook is asked before the rename. A PNG gets the bitmap's EXIF tags
-// in an eXIf chunk. On failure, reason (when given) says why, in words for
-// the user (the system's text for a full disk).
+// target (or hands it to commit) only when it was written completely; an
+// existing target stays as it was on any failure, and the temporary file is
+// gone. Every write of the encoder, the sync and the rename are checked. The
+// window's image-write fault hook is asked before the rename. A PNG gets the
+// bitmap's EXIF tags in an eXIf chunk. On failure, reason (when given) says
+// why, in words for the user (the system's text for a full disk).
 bool WriteBitmapAtomically(FIBITMAP *bitmap, int format, const QString &target, int flags,
-                           QString *reason = nullptr);
+                           QString *reason = nullptr, const Commit &commit = {});
 } // namespace ImageWriter

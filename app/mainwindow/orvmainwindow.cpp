@@ -16,6 +16,8 @@
 #include "app/crop/orvgeometrypainter.h"
 #include "helper/helper_utils.h"
 
+#include "app/batch/orvbatchoutput.h"
+#include "app/batch/orvbatchprocessthread.h"
 #include "app/batch/orvbatchwindow.h"
 
 #include "app/frame/orvcursor.h"
@@ -583,26 +585,29 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
             if (m_pRAWDevelopmentWindow)
                 m_pRAWDevelopmentWindow->show();
         };
-        host.makeImageWriter = [this]() -> OrvBatchWindow::SHost::ImageWriter {
+        host.makeResultWriter = [this]() -> OrvBatchProcessThread::SaveResult {
             const ImageWriter::SSaveOptions options = SaveOptionsNow();
-            return [options](const QString &path, unsigned short *buffer, int width, int height,
-                             const CExposure *master, QString *error) {
+            return [this, options](const SBatchResult &result, QString *error) {
+                // A float result goes through the float writer, whose
+                // formats the 32-bit run offers.
+                if (result.bitmap)
+                    return SaveImageFileFromFiBitmap(result.formatPath, result.width, result.height, result.bitmap,
+                                                     result.commit);
                 SImageFileRequest request;
-                request.path = path;
-                request.buffer = buffer;
-                request.width = width;
-                request.height = height;
-                if (master) {
-                    request.masterPath = master->m_sFilePath;
-                    request.camera = CameraDataOf(*master);
+                request.path = result.formatPath;
+                request.buffer = result.buffer;
+                request.width = result.width;
+                request.height = result.height;
+                if (result.master) {
+                    request.masterPath = result.master->m_sFilePath;
+                    request.camera = CameraDataOf(*result.master);
                 }
                 request.options = options;
+                request.commit = result.commit;
                 return WriteImageFile(request, error);
             };
         };
-        host.saveFloat = [this](const QString &path, int width, int height, FIBITMAP *bitmap, QString *) {
-            return SaveImageFileFromFiBitmap(path, width, height, bitmap);
-        };
+        host.fileEnding = [](const QString &extension) { return ImageWriter::TargetPath(extension); };
         host.prepareRow = [] {
             if (g_pOptionsWindow)
                 g_pOptionsWindow->SetLuminanceRGBBySliderValues();
@@ -677,6 +682,9 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
         dialogStartFolder(OrvOptionsWindow::PATH_PROJECTS, m_strUserPath, QString()));
     StagedFile::RemoveStaleStagingIn(m_strUserPath);
     AnimStaging::RemoveLeftovers(m_strUserPath);
+    // A batch run that was killed leaves its staged results in its target
+    // folder; its journal says where.
+    BatchOutput::SweepInterruptedRun(BatchOutput::JournalPath(m_strUserPath));
     // Nothing writes a recovery project before a crash does, so the question
     // comes only for a real file of that name, never for a folder or a link
     // to one.

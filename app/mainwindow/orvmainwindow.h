@@ -637,6 +637,8 @@ public:
         const class CExposureSeries *series = nullptr; // its master's resolution
         SCameraData camera; // the photo's, as its loaded exposure holds it
         ImageWriter::SSaveOptions options;
+        // How the written file takes its place; empty: over the target.
+        ImageWriter::Commit commit;
     };
     static bool WriteImageFile(const SImageFileRequest &request, QString *error);
     // The options window's file-format settings as they are now (GUI thread).
@@ -783,7 +785,12 @@ public:
     static void ClearApplicationHooks();
 
 public slots:
+    // A text handed over by a later start of the program; it waits while a
+    // modal window is open (TakeWaitingMessages).
     void receiveMessage(QString text);
+    // Interprets the handed-over texts that waited, once no modal window is
+    // open and no batch window is being run.
+    void TakeWaitingMessages();
 
 protected:
     void dragEnterEvent(class QDragEnterEvent *event) override;
@@ -1458,8 +1465,11 @@ public:
     bool ExportExposureFile(const QString &path, unsigned short *image, unsigned short *automaticWeights,
                             short *manualWeights, int width, int height, int weightAlpha, const QString &masterPath);
     // A float RGB bitmap (the caller's, not released) as ".hdr", ".exr",
-    // ".tif32" (written as float ".tif") or ".pfm". Any thread.
-    bool SaveImageFileFromFiBitmap(const QString &path, int width, int height, struct FIBITMAP *bitmap);
+    // ".tif32" (written as float ".tif") or ".pfm". Any thread. commit, when
+    // given, moves the written file into place instead of the rename over
+    // the target.
+    bool SaveImageFileFromFiBitmap(const QString &path, int width, int height, struct FIBITMAP *bitmap,
+                                   const ImageWriter::Commit &commit = {});
     // A mask (one value a pixel) or the series' depth map as a grey picture,
     // after asking for the file; the chosen ending decides the format.
     void SaveGrey16BufferToImage(int width, int height, unsigned short *grey);
@@ -1549,6 +1559,10 @@ private:
     // Runs the batch window modally in the given modes and takes back what
     // the user opened there.
     void runBatchWindow(int windowMode, int hdrMode);
+    // Handed-over texts that wait for a modal window's end, and whether the
+    // batch window is being run (from its show until its result is taken).
+    QStringList m_listWaitingMessages;
+    bool m_bBatchWindowRunning = false;
     // The road of a folder dropped on the window: the browser on that folder.
     void browseDroppedFolder(const QString &folder);
 

@@ -26,10 +26,12 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QDropEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 
 #include <iostream>
@@ -303,12 +305,70 @@ void OrvMainWindow::SetImportApplication(const QString &application, const QStri
         m_pOrvOperatorDock->SetExportAreaByImportApplication(application, pluginType);
 }
 
+namespace {
+
+// Calls back once when the watched window is hidden, and goes with it.
+class CHideWatcher : public QObject
+{
+public:
+    CHideWatcher(QWidget *window, std::function<void()> hidden) : QObject(window), m_fnHidden(std::move(hidden))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched == parent()) {
+            watched->removeEventFilter(this);
+            // Queued: the window's own end (and what its caller does after
+            // it) comes first.
+            // Not tied to the window, which its caller may delete at once.
+            QTimer::singleShot(0, qApp, [hidden = std::move(m_fnHidden)] { hidden(); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fnHidden;
+};
+
+} // namespace
+
 void OrvMainWindow::receiveMessage(QString text)
 {
+    WriteLine(QStringLiteral("Message received: ") + text);
+    // A photo handed over while a modal window is open (the batch window,
+    // the options) waits for its end: what the main window shows afterwards
+    // is that window's to decide, and the open document is not the one it
+    // would ask about.
+    m_listWaitingMessages << std::move(text);
+    TakeWaitingMessages();
+}
+
+void OrvMainWindow::TakeWaitingMessages()
+{
+    if (m_listWaitingMessages.isEmpty())
+        return;
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        if (!modal->findChild<CHideWatcher *>(QString(), Qt::FindDirectChildrenOnly))
+            new CHideWatcher(modal, [window = QPointer<OrvMainWindow>(this)] {
+                if (window)
+                    window->TakeWaitingMessages();
+            });
+        return;
+    }
+    // The batch window's caller opens what the user chose there, or starts
+    // an empty document, after the window has gone; it takes the waiting
+    // photos then.
+    if (m_bBatchWindowRunning)
+        return;
     // A second start hands over its command line as the start hands it to
     // this window: the path list, split exactly where it was joined.
-    WriteLine(QStringLiteral("Message received: ") + text);
-    InterpretReceivedPaths(OrvApplication::PathsOfText(text), false);
+    const QStringList texts = std::exchange(m_listWaitingMessages, {});
+    for (const QString &text : texts)
+        InterpretReceivedPaths(OrvApplication::PathsOfText(text), false);
 }
 
 void OrvMainWindow::InterpretReceivedMessage(QString text, bool bFromStartup)

@@ -293,7 +293,14 @@ public:
     }
 
     // --- series ---
-    void MergeStarted() override { OnGuiThread(m_pWindow, [w = m_pWindow] { MarkCalculation(w); }); }
+    void MergeStarted() override
+    {
+        // While the batch window is shown the document is closed: what
+        // merges then are the batch's rows, no change of a document.
+        if (MP_UI_GetIsBatchMode() != 0)
+            return;
+        OnGuiThread(m_pWindow, [w = m_pWindow] { MarkCalculation(w); });
+    }
     void MergeFinished() override
     {
         OnGuiThread(m_pWindow, [w = m_pWindow] {

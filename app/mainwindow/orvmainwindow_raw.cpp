@@ -118,6 +118,12 @@ void OrvMainWindow::runBatchProcessing(int hdrMode)
 
 void OrvMainWindow::runBatchWindow(int windowMode, int hdrMode)
 {
+    // Photos handed over meanwhile wait until the window's result is taken.
+    m_bBatchWindowRunning = true;
+    const auto waiting = qScopeGuard([this] {
+        m_bBatchWindowRunning = false;
+        QTimer::singleShot(0, this, &OrvMainWindow::TakeWaitingMessages);
+    });
     VecSExp openAsProject;
     QStringList filesToOpen;
     if (m_pBatchWindow) {

@@ -420,7 +420,8 @@ void ApplyCameraData(FIBITMAP *bitmap, const SCameraData &camera, int format)
         CExifBlock(QByteArray("Exif\0\0", 6) + tiff).StoreIn(bitmap);
 }
 
-bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &target, int flags, QString *reason)
+bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &target, int flags, QString *reason,
+                           const Commit &commit)
 {
     const auto failed = [reason](const QString &why) {
         if (reason)
@@ -467,8 +468,9 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
     const auto fault = g_imageWriteFault.load();
     if (fault && fault(temporaryPath, target))
         return failed(Translated("Schreibfehler"));
+    // A file of the target's name that stays is no model for the new one.
     const QFile::Permissions permissions =
-        QFile::exists(target) ? QFile::permissions(target)
+        QFile::exists(target) && !commit ? QFile::permissions(target)
                               : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                  QFile::ReadGroup | QFile::ReadOther);
     QFile::setPermissions(temporaryPath, permissions);
@@ -477,7 +479,7 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
     // errors only at the sync fails here.
     if (!StagedFile::SyncFile(temporaryPath))
         return failed(qt_error_string(errno));
-    if (!RenameOver(temporaryPath, target))
+    if (!(commit ? commit(temporaryPath, target) : RenameOver(temporaryPath, target)))
         return failed(qt_error_string(errno));
     temporary.setAutoRemove(false);
     StagedFile::SyncFolderOf(target);
@@ -691,7 +693,7 @@ bool OrvMainWindow::WriteImageFile(const SImageFileRequest &request, QString *er
     // Both lines name the file the user sees, not the writer's name for its
     // form (".pn8", ".tif16", ".tif32").
     QString why;
-    if (!ImageWriter::WriteBitmapAtomically(bitmap.get(), group->format, target, flags, &why))
+    if (!ImageWriter::WriteBitmapAtomically(bitmap.get(), group->format, target, flags, &why, request.commit))
         return fail(Translated("Dateifehler:") + QLatin1Char(' ') + target + QLatin1Char(' ') +
                     Translated("konnte nicht erstellt werden") + QStringLiteral(": ") + why);
     // Said only of a file that is there: a failed write says so instead.

@@ -167,7 +167,8 @@ bool OrvMainWindow::ExportExposureFile(const QString &path, unsigned short *imag
     return true;
 }
 
-bool OrvMainWindow::SaveImageFileFromFiBitmap(const QString &path, int width, int height, FIBITMAP *bitmap)
+bool OrvMainWindow::SaveImageFileFromFiBitmap(const QString &path, int width, int height, FIBITMAP *bitmap,
+                                              const ImageWriter::Commit &commit)
 {
     // Called on the batch thread: the engine's scratch buffer belongs to
     // the GUI thread's operations and is left alone, and nothing of the
@@ -194,7 +195,8 @@ bool OrvMainWindow::SaveImageFileFromFiBitmap(const QString &path, int width, in
     OrvProgressThread::AddMessage(kSaveCategory, path + QLatin1Char(' ') + Translated(format->progressText),
                                   eMESSAGE_NORMAL, 0.5f);
     // The bitmap stays the caller's.
-    if (!ImageWriter::WriteBitmapAtomically(bitmap, format->format, ImageWriter::TargetPath(path), format->flags)) {
+    if (!ImageWriter::WriteBitmapAtomically(bitmap, format->format, ImageWriter::TargetPath(path), format->flags,
+                                            nullptr, commit)) {
         OrvProgressThread::AddMessage(kSaveCategory, FileErrorText(path), eMESSAGE_ERROR);
         return false;
     }

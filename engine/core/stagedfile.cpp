@@ -190,6 +190,36 @@ bool Commit(const QString &staged, const QString &target, EDurability durability
     return true;
 }
 
+bool CommitNew(const QString &staged, const QString &target, EDurability durability)
+{
+    const QByteArray from = QFile::encodeName(staged);
+    const QByteArray to = QFile::encodeName(target);
+    bool renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+    // Some file systems (network and user-space ones) do not know the flag;
+    // there a hard link takes a name only while it is free.
+    if (!renamed && (errno == EINVAL || errno == ENOSYS)) {
+        renamed = ::link(from.constData(), to.constData()) == 0;
+        if (renamed)
+            ::unlink(from.constData());
+        else if (errno == EPERM || errno == EOPNOTSUPP) {
+            // Nor hard links (FAT): a look at the name, then the rename. A
+            // file made between the two would be replaced; nothing better
+            // is to be had there.
+            struct stat entry;
+            if (::lstat(to.constData(), &entry) == 0) {
+                errno = EEXIST;
+                return false;
+            }
+            renamed = std::rename(from.constData(), to.constData()) == 0;
+        }
+    }
+    if (!renamed)
+        return false;
+    if (durability == EDurability::eSynced)
+        SyncFolderOf(target);
+    return true;
+}
+
 namespace
 {
 std::atomic<SyncObserver> s_syncObserver{nullptr};

@@ -50,6 +50,13 @@ QString Write(const QString &target, QByteArrayView content, EDurability durabil
 // False when that failed; the staged file is then still there.
 bool Commit(const QString &staged, const QString &target, EDurability durability = EDurability::eSynced);
 
+// Renames the staged file to target only while no entry of that name exists
+// (a file, a folder or a link, dangling or not), in one step, so that a file
+// made meanwhile by someone else is never replaced. False when the name is
+// taken (errno EEXIST) or the rename failed; the staged file is then still
+// there. For writers that must not replace anything (the batch's results).
+bool CommitNew(const QString &staged, const QString &target, EDurability durability = EDurability::eSynced);
+
 // Write, then check(staged name) when given, then Commit: the usual way to
 // save one file. The check reads the staged file back and answers whether it
 // holds what was meant to be written. False when any step failed or the

@@ -6,15 +6,19 @@
 #include "app/batch/orvbatchexposurewidget.h"
 #include "app/batch/orvbatchwindow.h"
 #include "app/frame/GUI_LineEdit.h"
+#include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "tests/support/temporaryhome.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +38,37 @@ inline bool WaitFor(const std::function<bool()> &condition, int milliseconds = 2
     }
     return true;
 }
+
+// Keeps what the progress windows of a run wrote into their logs, also
+// after they closed with the run.
+class CProgressLogKeeper
+{
+public:
+    CProgressLogKeeper()
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            OrvProgressThread *progress = OrvProgressThread::s_pInstance.load();
+            OrvProgressWindow *window = progress ? progress->Window() : nullptr;
+            if (!window || window == m_pWatched)
+                return;
+            m_pWatched = window;
+            QTextEdit *log = window->Log();
+            QObject::connect(log, &QTextEdit::textChanged, log, [this, log] { m_strCurrent = log->toPlainText(); });
+            QObject::connect(window, &QObject::destroyed, [this] {
+                m_strLog += m_strCurrent;
+                m_strCurrent.clear();
+            });
+        });
+        m_Timer.start(5);
+    }
+    QString Log() const { return m_strLog + m_strCurrent; }
+
+private:
+    QTimer m_Timer;
+    QPointer<OrvProgressWindow> m_pWatched;
+    QString m_strCurrent;
+    QString m_strLog;
+};
 
 class BatchWindowTest : public ::testing::Test
 {

@@ -5,7 +5,6 @@
 #include "tests/app/batch/batchfixtures.h"
 #include "tests/app/batch/batchwindowfixture.h"
 #include "app/batch/orvbatchresort.h"
-#include "tests/app/mainwindow/continuepresser.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -128,7 +127,7 @@ TEST_F(BatchResortWindowTest, TheCopiesAreNumberedFromTheTopRowAndTheOriginalsSt
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(Bytes(target + QStringLiteral("/Name_00%1_01.jpg").arg(r + 1)), Bytes(files.at(r).first())) << r;
     EXPECT_EQ(QDir(source).entryList(QDir::Files).size(), 3) << "originals kept without the delete option";
-    EXPECT_FALSE(Batch()->m_pResortOnlyCheckBox->isChecked()) << "the reset ends the mode";
+    EXPECT_FALSE(Batch()->m_pResortOnlyCheckBox->isChecked()) << "the mode ends with its pass";
 }
 
 TEST_F(BatchResortWindowTest, ABackslashNameStaysInsideTheTargetAndATakenNameKeepsItsOriginal)
@@ -154,9 +153,11 @@ TEST_F(BatchResortWindowTest, ABackslashNameStaysInsideTheTargetAndATakenNameKee
     const QString taken = yFolder + QStringLiteral("/Name_00%1_01.jpg").arg(yRow);
     ASSERT_TRUE(WriteBytesTo(taken, "user's"));
     const QByteArray trickyBytes = Bytes(tricky);
-    CContinuePresser presser;
+    // The progress window closes with the pass; what its log said is kept.
+    CProgressLogKeeper progress;
     ASSERT_TRUE(Start());
-    EXPECT_NE(presser.Log().indexOf(QStringLiteral("Kopieren fehlgeschlagen y.jpg")), -1) << presser.Log().toStdString();
+    EXPECT_NE(progress.Log().indexOf(QStringLiteral("Kopieren fehlgeschlagen y.jpg")), -1)
+        << progress.Log().toStdString();
 
     // Everything written lies inside the target folder.
     QStringList outside;

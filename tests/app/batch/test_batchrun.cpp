@@ -4,7 +4,6 @@
 
 #include "tests/app/batch/batchfixtures.h"
 #include "tests/app/batch/batchwindowfixture.h"
-#include "tests/app/mainwindow/continuepresser.h"
 #include "app/batch/orvbatchoutput.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/options/orvoptionswindow.h"
@@ -64,7 +63,14 @@ struct SNameCase
     QString expected;
 };
 
-TEST(BatchOutputTest, AReservedNameNeverTakesAFileOrALink)
+// A finished result's staged file, as the writer leaves it beside its name.
+QString StagedResult(const QString &folder, const QString &name)
+{
+    const QString staged = folder + QStringLiteral("/.") + name + QStringLiteral(".a1B2c3.part");
+    return WriteBytesTo(staged, "result") ? staged : QString();
+}
+
+TEST(BatchOutputTest, ACommittedResultNeverTakesAFileOrALink)
 {
     const SNameCase cases[] = {
         {{}, "IMG_0042_CR2", ".tif", "IMG_0042_CR2.tif"},
@@ -82,18 +88,22 @@ TEST(BatchOutputTest, AReservedNameNeverTakesAFileOrALink)
             else
                 ASSERT_TRUE(WriteBytesTo(dir.filePath(name), "user's"));
         }
+        EXPECT_EQ(BatchOutput::FreePath(dir.path(), c.title, c.extension), dir.filePath(c.expected));
+        const QString staged = StagedResult(dir.path(), c.title + c.extension);
+        ASSERT_FALSE(staged.isEmpty());
         QString error;
-        const QString path = BatchOutput::ReservePath(dir.path(), c.title, c.extension, &error);
+        const QString path = BatchOutput::CommitResult(staged, dir.path(), c.title, c.extension, &error);
         EXPECT_EQ(path, dir.filePath(c.expected)) << c.expected.toStdString() << " " << error.toStdString();
-        EXPECT_EQ(QFileInfo(path).size(), 0) << "reserved as an empty file";
+        QFile result(path);
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        EXPECT_EQ(result.readAll(), QByteArray("result")) << "the finished file under its name";
+        EXPECT_FALSE(QFileInfo::exists(staged));
         for (const QString &name : c.present)
             if (!name.endsWith(QLatin1Char('/'))) {
                 QFile file(dir.filePath(name));
                 ASSERT_TRUE(file.open(QIODevice::ReadOnly));
                 EXPECT_EQ(file.readAll(), QByteArray("user's")) << name.toStdString();
             }
-        BatchOutput::ReleasePath(path);
-        EXPECT_FALSE(QFileInfo::exists(path)) << "a failed write leaves no file";
     }
 }
 
@@ -103,21 +113,21 @@ TEST(BatchOutputTest, ADanglingLinkIsNotWrittenThroughAndAMissingFolderIsNamed)
     ASSERT_TRUE(dir.isValid());
     const QString pointedTo = dir.filePath(QStringLiteral("elsewhere.jpg"));
     ASSERT_TRUE(QFile::link(pointedTo, dir.filePath(QStringLiteral("Name.jpg"))));
-    EXPECT_EQ(BatchOutput::ReservePath(dir.path(), QStringLiteral("Name"), QStringLiteral(".jpg")),
+    const QString staged = StagedResult(dir.path(), QStringLiteral("Name.jpg"));
+    EXPECT_EQ(BatchOutput::CommitResult(staged, dir.path(), QStringLiteral("Name"), QStringLiteral(".jpg")),
               dir.filePath(QStringLiteral("Name_0.jpg")));
     EXPECT_FALSE(QFileInfo::exists(pointedTo)) << "nothing created where the link points";
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Name.jpg"))).isSymLink());
 
-    // A file with content is never released.
-    ASSERT_TRUE(WriteBytesTo(dir.filePath(QStringLiteral("kept.jpg")), "data"));
-    BatchOutput::ReleasePath(dir.filePath(QStringLiteral("kept.jpg")));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("kept.jpg"))));
-
+    // A folder that is gone: no name, the reason, the staged file kept for
+    // its writer to remove.
+    const QString second = StagedResult(dir.path(), QStringLiteral("Other.jpg"));
     QString error;
-    EXPECT_TRUE(BatchOutput::ReservePath(dir.filePath(QStringLiteral("fehlt")), QStringLiteral("Name"),
-                                         QStringLiteral(".jpg"), &error)
+    EXPECT_TRUE(BatchOutput::CommitResult(second, dir.filePath(QStringLiteral("fehlt")), QStringLiteral("Name"),
+                                          QStringLiteral(".jpg"), &error)
                     .isEmpty());
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(second));
 }
 
 // The writer's fault hook, failing the n-th image written (1-based; 0 none).
@@ -190,14 +200,22 @@ TEST_F(BatchRunTest, EveryRowIsSavedUnderAFreeNameAndAFailedSaveIsNamed)
     ASSERT_EQ(Rows().size(), 4);
     ASSERT_TRUE(WriteBytesTo(m_strTarget + QStringLiteral("/c_jpg.jpg"), "user's"));
     g_iFailingWrite = 2;
-    CContinuePresser presser;
+    // No continue press: the progress window closes with the run, and the
+    // batch window's status line says what happened.
+    CProgressLogKeeper progress;
     ASSERT_TRUE(StartAndWait());
 
     EXPECT_EQ(Batch()->m_listSavedFiles.size(), 3);
     ASSERT_EQ(Batch()->m_listFailedFiles.size(), 1);
-    EXPECT_NE(presser.Log().indexOf(QStringLiteral("Speichern fehlgeschlagen")), -1) << presser.Log().toStdString();
-    EXPECT_NE(presser.Log().indexOf(Batch()->m_listFailedFiles.first()), -1);
-    EXPECT_NE(presser.Log().indexOf(QStringLiteral("4/4 abgeschlossen")), -1);
+    EXPECT_NE(progress.Log().indexOf(QStringLiteral("Speichern fehlgeschlagen")), -1) << progress.Log().toStdString();
+    EXPECT_NE(progress.Log().indexOf(Batch()->m_listFailedFiles.first()), -1);
+    EXPECT_NE(progress.Log().indexOf(QStringLiteral("4/4 abgeschlossen")), -1);
+    EXPECT_EQ(Batch()->m_pStatusLabel->text(),
+              QStringLiteral("3 gespeichert in %1; 1 nicht gespeichert\nNicht gespeichert: %2")
+                  .arg(m_strTarget, Batch()->m_listFailedFiles.first()));
+    EXPECT_NE(Batch()->m_pStatusLabel->toolTip().indexOf(Batch()->m_listFailedFiles.first()), -1);
+    EXPECT_EQ(Batch()->m_pTargetLineEdit->text(), m_strTarget) << "the folders stay";
+    EXPECT_FALSE(Batch()->m_pSourceLineEdit->text().isEmpty());
 
     // Three results, the user's file as it was, no empty or partial file.
     QStringList expected = {"c_jpg.jpg"};
@@ -215,7 +233,7 @@ TEST_F(BatchRunTest, EveryRowIsSavedUnderAFreeNameAndAFailedSaveIsNamed)
         EXPECT_EQ(FreeImage_GetWidth(bitmap), 600u) << "its source's size";
         FreeImage_Unload(bitmap);
     }
-    EXPECT_TRUE(Rows().isEmpty()) << "the reset removes the rows";
+    EXPECT_TRUE(Rows().isEmpty()) << "the rows go with the run";
     EXPECT_TRUE(Batch()->m_pStartButton->isEnabled());
 }
 
@@ -253,6 +271,65 @@ TEST_F(BatchRunTest, ASecondRunAddsCountersAndACancelEndsAfterTheRowInWork)
     EXPECT_EQ(Batch()->m_listSavedFiles.size(), 3);
     EXPECT_TRUE(Batch()->m_listFailedFiles.isEmpty());
     EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_EQ(Batch()->m_pStatusLabel->text(),
+              QStringLiteral("Abgebrochen nach 3 von 5: 3 gespeichert in %1").arg(m_strTarget));
+    EXPECT_EQ(Batch()->m_pTargetLineEdit->text(), m_strTarget);
+    EXPECT_TRUE(Batch()->m_pStartButton->isEnabled());
+}
+
+struct SFormatCase
+{
+    int hdrMode;
+    const char *extension; // the format list's data
+    const char *written;   // the ending of the file on the disk
+    FREE_IMAGE_FORMAT format;
+};
+
+TEST_F(BatchRunTest, EveryFormatIsWrittenUnderTheNameItChecksAndNeverOverAFileOfThatName)
+{
+    const SFormatCase cases[] = {
+        {0, ".tif", ".tif", FIF_TIFF},   {0, ".jpg", ".jpg", FIF_JPEG}, {0, ".tiff", ".tiff", FIF_TIFF},
+        {0, ".png", ".png", FIF_PNG},    {0, ".jp2", ".jp2", FIF_JP2},  {1, ".hdr", ".hdr", FIF_HDR},
+        {1, ".exr", ".exr", FIF_EXR},    {1, ".tif32", ".tif", FIF_TIFF}, {1, ".pfm", ".pfm", FIF_PFM},
+    };
+    const QString folder = Folder(QStringLiteral("Quelle"));
+    ASSERT_TRUE(WriteJpeg(folder + QStringLiteral("/a.jpg"), 600, 500));
+    for (const SFormatCase &c : cases) {
+        SCOPED_TRACE(c.extension);
+        ASSERT_TRUE(QDir(m_strTarget).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(m_strTarget));
+        // The user's file under the result's own name.
+        const QString written = QLatin1String(c.written);
+        const QString users = m_strTarget + QStringLiteral("/a_jpg") + written;
+        ASSERT_TRUE(WriteBytesTo(users, "user's"));
+        if (Batch()->isVisible())
+            Batch()->reject();
+        Open(0, c.hdrMode);
+        ChooseSource(folder);
+        ASSERT_TRUE(WaitLoaded());
+        m_pTarget()->setText(m_strTarget);
+        const int index = Batch()->m_pFormatComboBox->findData(QLatin1String(c.extension));
+        ASSERT_GE(index, 0);
+        Batch()->m_pFormatComboBox->setCurrentIndex(index);
+        ASSERT_TRUE(StartAndWait());
+
+        const QString result = m_strTarget + QStringLiteral("/a_jpg_0") + written;
+        EXPECT_EQ(Batch()->m_listSavedFiles, QStringList{result}) << Batch()->m_listFailedFiles.join(' ').toStdString();
+        // Nothing else: no empty reservation, no staged file.
+        EXPECT_EQ(TargetFiles(), (QStringList{QStringLiteral("a_jpg") + written, QStringLiteral("a_jpg_0") + written}));
+        QFile user(users);
+        ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+        EXPECT_EQ(user.readAll(), QByteArray("user's"));
+        const QByteArray name = QFile::encodeName(result);
+        EXPECT_EQ(FreeImage_GetFileType(name.constData()), c.format);
+        FIBITMAP *bitmap = FreeImage_Load(c.format, name.constData());
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(FreeImage_GetWidth(bitmap), 600u);
+        EXPECT_EQ(FreeImage_GetHeight(bitmap), 500u);
+        if (c.hdrMode != 0)
+            EXPECT_EQ(FreeImage_GetImageType(bitmap), FIT_RGBF);
+        FreeImage_Unload(bitmap);
+    }
 }
 
 TEST_F(BatchRunTest, AnUncheckedRowIsSkippedAndAStartDuringLoadingWaitsForThePreviews)

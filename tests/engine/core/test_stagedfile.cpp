@@ -4,6 +4,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -281,3 +282,30 @@ TEST_F(StagedFileTest, ASinkNotesTheFirstWriteTheDiskDidNotTake)
 }
 
 } // namespace
+
+TEST_F(StagedFileTest, ACommitOfANewFileNeverReplacesAnEntryOfItsName)
+{
+    // A file, a folder, a dangling link and a link to a file: each name stays
+    // as it was, and so does the staged file.
+    Put(Path("file.jpg"), kOld);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.jpg")));
+    ASSERT_TRUE(QFile::link(Path("nowhere.jpg"), Path("dangling.jpg")));
+    ASSERT_TRUE(QFile::link(Path("file.jpg"), Path("linked.jpg")));
+    for (const char *taken : {"file.jpg", "folder.jpg", "dangling.jpg", "linked.jpg"}) {
+        const QString staged = StagedFile::Write(Path("result.jpg"), kNew);
+        ASSERT_FALSE(staged.isEmpty());
+        errno = 0;
+        EXPECT_FALSE(StagedFile::CommitNew(staged, Path(taken))) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+        EXPECT_EQ(Bytes(staged), kNew) << "the staged file is still there";
+        QFile::remove(staged);
+    }
+    EXPECT_EQ(Bytes(Path("file.jpg")), kOld);
+    EXPECT_FALSE(QFileInfo::exists(Path("nowhere.jpg"))) << "nothing written where the link points";
+
+    // A free name takes the file.
+    const QString staged = StagedFile::Write(Path("result.jpg"), kNew);
+    ASSERT_TRUE(StagedFile::CommitNew(staged, Path("result.jpg")));
+    EXPECT_EQ(Bytes(Path("result.jpg")), kNew);
+    EXPECT_FALSE(QFileInfo::exists(staged));
+}
