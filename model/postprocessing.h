@@ -122,6 +122,7 @@ public:
     bool m_bForceRecalculation;      // set and cleared by the main window around a forced refresh
     bool m_bParametersChanged;       // a control changed the preset; cleared after every full run
     bool m_bNoPresetChange;          // a change that is not an edit of the preset
+    QString m_strFailedOperator;     // see FailedOperator()
     int32_t m_iTimeStamp;            // "TimeStamp": seconds since 1970 (UTC)
     float m_fGreyScaleColor;
     float m_fGreyScaleSaturation;
@@ -205,6 +206,11 @@ public:
     static void DeleteBuffer();
 
     void Process(unsigned int fullWidth, unsigned int fullHeight, bool preview);
+    // The display name of the first operator whose kernel failed in the last
+    // Process (a texture operator without its textures, a kernel the engine
+    // refused); empty when every one ran. Its picture is then not the
+    // preset's result.
+    const QString &FailedOperator() const { return m_strFailedOperator; }
     void SetProcessData();
 
     // The operator chain.

@@ -315,6 +315,7 @@ void CPostProcessing::ProcessOperatorChain(unsigned int fullWidth, unsigned int 
         const SOperator &op = m_Operators.at(i);
         if (!op.bActive)
             continue;
+        const int failuresBefore = KernelFailureCount();
         const unsigned index = static_cast<unsigned>(i);
         const CKernelName kernel(op.strKernel);
         const int k = MP_UI_getKernelGeometryIndex(kernel.c_str());
@@ -395,6 +396,10 @@ void CPostProcessing::ProcessOperatorChain(unsigned int fullWidth, unsigned int 
             RunKernel(kBWPoint, size, buffer, buffer, &record, kNoProgress, 0.0f, 0.0f, bwUpload,
                       IsNextKernelCPU(index));
         }
+        // The chain goes on, as the preview does; whoever saves the picture
+        // learns that it is not the preset's.
+        if (KernelFailureCount() != failuresBefore && m_strFailedOperator.isEmpty())
+            m_strFailedOperator = op.strDisplayName.isEmpty() ? op.strKernel : op.strDisplayName;
 
         ++done;
         if (full)

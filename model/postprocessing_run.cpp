@@ -149,6 +149,12 @@ CKernelName::CKernelName(const QString &name)
     m_name[length] = '\0';
 }
 
+namespace {
+// Batch rows run their chains on the batch's thread, the document on the
+// GUI thread: each counts its own failures.
+thread_local int t_kernelFailures = 0;
+} // namespace
+
 int RunKernel(const char *name, const QSize &size, const unsigned short *source, unsigned short *destination,
               MP_Params *record, int category, float progressStart, float progressDelta, bool upload, bool readBack)
 {
@@ -161,9 +167,17 @@ int RunKernel(const char *name, const QSize &size, const unsigned short *source,
         progressStart = Clamp(progressStart, 0.0f, 1.0f);
         progressDelta = Clamp(progressDelta, 0.0f, 1.0f - progressStart);
     }
-    return PostProcessingSeams::Executor()->executeKernel(
+    const int result = PostProcessingSeams::Executor()->executeKernel(
         name, static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()), source, destination, 6, 6,
         record, category, progressStart, progressDelta, upload, readBack);
+    if (result < 0 && result != MP_RESULT_CANCELLED)
+        ++t_kernelFailures;
+    return result;
+}
+
+int KernelFailureCount()
+{
+    return t_kernelFailures;
 }
 
 bool KernelRunsOnCpu(const char *name)
@@ -462,6 +476,7 @@ void CPostProcessing::Process(unsigned int fullWidth, unsigned int fullHeight, b
     }
 
     SetProcessData();
+    m_strFailedOperator.clear();
 
     const int panoramaMode = MP_UI_GetPanoramaMode();
     if (size.width() < 500 || size.height() < 500)

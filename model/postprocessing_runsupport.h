@@ -38,6 +38,10 @@ int RunKernel(const char *name, const QSize &size, const unsigned short *source,
               MP_Params *record, int category, float progressStart, float progressDelta, bool upload,
               bool readBack);
 
+// How many kernels RunKernel saw fail on this thread so far (a negative
+// result other than a cancel); a chain compares the count around an operator.
+int KernelFailureCount();
+
 // Whether a kernel runs on the CPU: forced there by the engine, or not built
 // (a skipped step leaves the picture on the host like a CPU step).
 bool KernelRunsOnCpu(const char *name);

@@ -346,8 +346,10 @@ bool OrvBatchExposureWidget::LoadFullSizeSeries(const SBatchRowChoices &choices)
     return false;
 }
 
-unsigned short *OrvBatchExposureWidget::CalculateResult(const SBatchRowChoices &choices)
+unsigned short *OrvBatchExposureWidget::CalculateResult(const SBatchRowChoices &choices, QString *failure)
 {
+    if (failure)
+        *failure = tr("Belichtungsreihe konnte nicht geladen werden.");
     if (!LoadFullSizeSeries(choices))
         return nullptr;
     ModelProgress::AddMessage(kBatchCategory, tr("Post Processing") + QStringLiteral(": ") + choices.title,
@@ -357,6 +359,16 @@ unsigned short *OrvBatchExposureWidget::CalculateResult(const SBatchRowChoices &
     // The run's own copy: every row starts from the preset as chosen.
     CPostProcessing preset(*choices.preset);
     RunPostProcessing(preset, false);
+    if (!preset.FailedOperator().isEmpty()) {
+        const QString reason = tr("Operator fehlgeschlagen: %1").arg(preset.FailedOperator());
+        ModelProgress::AddMessage(kBatchCategory, choices.title + QStringLiteral(": ") + reason,
+                                  ModelProgress::kError);
+        if (failure)
+            *failure = reason;
+        return nullptr;
+    }
+    if (failure)
+        failure->clear();
     return CPostProcessing::GetBuffer();
 }
 

@@ -100,8 +100,10 @@ public:
     // post-processing) or null; the 32-bit fusion as a float bitmap the
     // caller owns, or null. Any thread: they read no control, only the
     // choices given and the files remembered. The caller switches the
-    // options' preview flag off first (the window's run does).
-    unsigned short *CalculateResult(const SBatchRowChoices &choices);
+    // options' preview flag off first (the window's run does). A result
+    // that an operator of the preset failed to compute is no result: null,
+    // with the reason in failure (which names the operator).
+    unsigned short *CalculateResult(const SBatchRowChoices &choices, QString *failure = nullptr);
     FIBITMAP *Calculate32BitHDR(const SBatchRowChoices &choices);
 
     _OrvExposureLabel *ExposureLabel(int i) const { return m_apExposureLabels[size_t(i)]; }

@@ -106,11 +106,12 @@ void OrvBatchProcessThread::ProcessRow(const SRow &row)
             return;
         }
     } else {
-        result.buffer = CalculateLocked([&] { return row.row->CalculateResult(row.choices); });
+        QString failure;
+        result.buffer = CalculateLocked([&] { return row.row->CalculateResult(row.choices, &failure); });
         if (!result.buffer) {
             // The row has said why in the progress window; the list at the
             // end names it too.
-            NotSaved(title + m_Job.fileEnding, Tr("Belichtungsreihe konnte nicht geladen werden."));
+            NotSaved(title + m_Job.fileEnding, failure);
             return;
         }
     }

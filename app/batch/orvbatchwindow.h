@@ -90,6 +90,9 @@ public:
         // The ending a format's files are written under (".tif32" gives
         // ".tif"); without it the format's extension itself.
         std::function<QString(const QString &extension)> fileEnding;
+        // Loads the effect textures the add-ons' operators need, unless they
+        // are loaded (GUI thread, when the window is shown).
+        std::function<void()> loadTextures;
         // Hands the engine the luminance weights of the options (GUI thread,
         // at the start of a run).
         std::function<void()> prepareRow;

@@ -120,6 +120,10 @@ void OrvBatchWindow::DoShowBatchWindowActions()
     MP_UI_SetShowExecuteKernelOutput(0);
     m_iSavedTonemappingMultipleMode = MP_UI_GetTonemappingMultipleMode();
     MP_UI_SetTonemappingMultipleMode(0);
+    // Textures come with the first document; a batch run before any would
+    // compute the textured operators of its presets without them.
+    if (m_Host.loadTextures)
+        m_Host.loadTextures();
 
     if (m_pSharpenComboBox->count() > 0)
         m_pSharpenComboBox->setCurrentIndex(0);

@@ -608,6 +608,10 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
             };
         };
         host.fileEnding = [](const QString &extension) { return ImageWriter::TargetPath(extension); };
+        host.loadTextures = [this] {
+            if (!m_bTexturesLoaded)
+                LoadAllTextures();
+        };
         host.prepareRow = [] {
             if (g_pOptionsWindow)
                 g_pOptionsWindow->SetLuminanceRGBBySliderValues();

@@ -1573,3 +1573,58 @@ TEST_F(PostProcessingRunReal, CancelledRunLeavesThePictureAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+// Answers one kernel with a given result, every other with 0.
+class CFailingExecutor : public CRecordingExecutor
+{
+public:
+    int executeKernel(const char *name, unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned si,
+                      unsigned di, MP_Params *p, int category, float start, float delta, bool upload,
+                      bool readBack) override
+    {
+        CRecordingExecutor::executeKernel(name, w, h, src, dst, si, di, p, category, start, delta, upload, readBack);
+        return failing == name ? result : 0;
+    }
+    std::string failing;
+    int result = -1;
+};
+
+TEST_F(PostProcessingChain, AKernelThatFailsNamesItsOperatorAndACancelDoesNot)
+{
+    struct SCase
+    {
+        const char *failing;
+        int result;
+        const char *expected; // the operator named, "" for none
+    };
+    const SCase cases[] = {
+        {"MP_calcPixelDeNoiseLumHD", -1, "B"}, // the second operator's own kernel
+        {"MP_calcPixelHDSharpen", -2, "A"},    // the first one's: the first failure is named
+        {"MP_calcPixelHDSharpen", -3, ""},     // a cancel is no failure
+        {"", 0, ""},
+    };
+    CFailingExecutor failing;
+    PostProcessingSeams::RegisterExecutor(&failing);
+    for (const SCase &c : cases) {
+        MakeBuffer(40, 30, false);
+        CPostProcessing preset;
+        SOperator a = MakeOperator("MP_calcPixelHDSharpen", 0.5f);
+        SOperator b = MakeOperator("MP_calcPixelDeNoiseLumHD", 0.5f);
+        a.strDisplayName = QStringLiteral("A");
+        b.strDisplayName = QStringLiteral("B");
+        preset.m_Operators = {a, b};
+        failing.failing = c.failing;
+        failing.result = c.result;
+        preset.Process(40, 30, false);
+        EXPECT_EQ(preset.FailedOperator(), QString::fromLatin1(c.expected)) << c.failing << " " << c.result;
+        // The next run starts afresh.
+        failing.failing.clear();
+        preset.Process(40, 30, false);
+        EXPECT_TRUE(preset.FailedOperator().isEmpty());
+    }
+    PostProcessingSeams::RegisterExecutor(&executor);
+}
+
+} // namespace

@@ -10,6 +10,8 @@
 #include "helper/options.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "model/postprocessing.h"
 #include "tests/support/gui_input.h"
 #include "model/exposure.h"
 #include "tests/model/imagefixtures.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 using namespace batchfixtures;
 
@@ -330,6 +333,72 @@ TEST_F(BatchRunTest, EveryFormatIsWrittenUnderTheNameItChecksAndNeverOverAFileOf
             EXPECT_EQ(FreeImage_GetImageType(bitmap), FIT_RGBF);
         FreeImage_Unload(bitmap);
     }
+}
+
+// The engine's executor, but one kernel fails as a texture operator without
+// its textures does.
+class CFailingKernel : public IKernelExecutor
+{
+public:
+    int executeKernel(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                      unsigned srcItemSize, unsigned dstItemSize, MP_Params *p, int category, float progressStart,
+                      float progressDelta, bool upload, bool readBack) override
+    {
+        if (m_strFailing == name)
+            return -1;
+        return PostProcessingSeams::DefaultExecutor()->executeKernel(name, width, height, src, dst, srcItemSize,
+                                                                     dstItemSize, p, category, progressStart,
+                                                                     progressDelta, upload, readBack);
+    }
+    std::string m_strFailing;
+};
+
+TEST_F(BatchRunTest, TheTexturesComeWithTheWindowAndAFailedOperatorFailsItsRow)
+{
+    // The presets' operators run.
+    MP_RegisterEngineOperators();
+    // No document was opened: the window itself loads the textures.
+    EXPECT_FALSE(m_pWindow->TexturesLoaded());
+    LoadShoot({"a.jpg", "b.jpg"});
+    EXPECT_TRUE(m_pWindow->TexturesLoaded());
+
+    // A preset with an operator that runs.
+    const OrvPresetsDockWidget *presets = m_pWindow->m_pPresetsDockWidget;
+    int item = -1;
+    QString kernel;
+    QString name;
+    for (int i = 0; i < Batch()->m_pPresetComboBox->count() && item < 0; ++i) {
+        const OrvPresetGroupBox *tile = presets->GetPresetGroupBox(Batch()->m_pPresetComboBox->itemData(i).toUInt());
+        for (const SOperator &op : tile && tile->m_pPostProcessing ? tile->m_pPostProcessing->m_Operators
+                                                                   : QVector<SOperator>{})
+            if (op.bActive && CPostProcessing::IsKernelBuilt(op.strKernel.toLatin1().constData())) {
+                item = i;
+                kernel = op.strKernel;
+                name = op.strDisplayName.isEmpty() ? op.strKernel : op.strDisplayName;
+                break;
+            }
+    }
+    ASSERT_GE(item, 0);
+    Batch()->m_pPresetComboBox->setCurrentIndex(item);
+    ASSERT_TRUE(WaitLoaded());
+
+    CFailingKernel failing;
+    failing.m_strFailing = kernel.toStdString();
+    IKernelExecutor *before = PostProcessingSeams::RegisterExecutor(&failing);
+    CProgressLogKeeper progress;
+    const bool ended = StartAndWait();
+    PostProcessingSeams::RegisterExecutor(before == PostProcessingSeams::DefaultExecutor() ? nullptr : before);
+    ASSERT_TRUE(ended);
+
+    // Nothing reported as saved, nothing written, each row named with the
+    // operator.
+    EXPECT_TRUE(Batch()->m_listSavedFiles.isEmpty());
+    EXPECT_TRUE(TargetFiles().isEmpty()) << TargetFiles().join(QLatin1Char(' ')).toStdString();
+    const QString reason = QStringLiteral("Operator fehlgeschlagen: ") + name;
+    EXPECT_EQ(Batch()->m_listFailedFiles,
+              (QStringList{QStringLiteral("a_jpg.jpg: ") + reason, QStringLiteral("b_jpg.jpg: ") + reason}));
+    EXPECT_NE(progress.Log().indexOf(reason), -1) << progress.Log().toStdString();
+    EXPECT_TRUE(Batch()->m_pStatusLabel->text().startsWith(QStringLiteral("0 gespeichert in ")));
 }
 
 TEST_F(BatchRunTest, AnUncheckedRowIsSkippedAndAStartDuringLoadingWaitsForThePreviews)
