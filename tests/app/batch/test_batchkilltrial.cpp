@@ -1,0 +1,217 @@
+// Kill trials of the batch run: acutix-batchkilltrial (batchkilltrial_main.cpp)
+// runs a batch of three pictures into a target folder that holds files of
+// the user's under the results' names, and is killed with SIGKILL where a
+// result is written completely but not yet under its name, and at seeded
+// moments of its run. After every kill a fresh start must find the user's
+// files as they were and complete results under the rows' names, and
+// nothing else: no staged file, no empty file, no journal.
+//
+// The random kills are ACUTIX_BATCH_KILLTRIAL_ROUNDS (a few by default; the
+// long run is tests/app/batch/batchkilltrials.sh ROUNDS) with the seed
+// ACUTIX_BATCH_KILLTRIAL_SEED, printed on every failure. The moments are
+// spread over the length of an unkilled run, measured first; nothing asserts
+// on a duration.
+
+#include "tests/app/batch/batchfixtures.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <random>
+
+#include <signal.h>
+#include <sys/types.h>
+
+#ifndef ACUTIX_BATCHKILLTRIAL_EXECUTABLE
+#error "ACUTIX_BATCHKILLTRIAL_EXECUTABLE must name the kill-trial driver"
+#endif
+
+namespace
+{
+constexpr unsigned kDefaultSeed = 11;
+constexpr int kDefaultRounds = 2;
+constexpr int kStuckMs = 120000;
+
+unsigned EnvironmentNumber(const char *name, unsigned fallback)
+{
+    bool ok = false;
+    const unsigned value = qEnvironmentVariable(name).toUInt(&ok);
+    return ok ? value : fallback;
+}
+
+class CBatchKillTrial
+{
+public:
+    // A fresh trial folder: the source pictures and the user's files in the
+    // target under the first result names.
+    bool Prepare(const QString &extension)
+    {
+        m_pFolder = std::make_unique<QTemporaryDir>();
+        const QString root = m_pFolder->path();
+        if (!QDir().mkpath(root + QStringLiteral("/source")) || !QDir().mkpath(root + QStringLiteral("/target")))
+            return false;
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+            if (!batchfixtures::WriteJpeg(root + QStringLiteral("/source/") + QLatin1String(name), 600, 500))
+                return false;
+        const QString ending = extension == QLatin1String(".tif32") ? QStringLiteral(".tif") : extension;
+        for (const QString &name : {QStringLiteral("a_jpg") + ending, QStringLiteral("b_jpg_0") + ending})
+            if (!batchfixtures::WriteBytesTo(root + QStringLiteral("/target/") + name, "user's own file"))
+                return false;
+        m_strExtension = extension;
+        return true;
+    }
+    void Keep() { m_pFolder->setAutoRemove(false); }
+    QString Folder() const { return m_pFolder->path(); }
+
+    struct SRun
+    {
+        QString failure;
+        bool killed = false;
+        QString lastLine;
+        qint64 runMs = -1; // from "ready" to the end
+    };
+
+    // Runs the driver; killAfterMs >= 0 kills it that long after "ready",
+    // pauseAt > 0 kills it where it pauses.
+    SRun Run(qint64 killAfterMs, int pauseAt)
+    {
+        QStringList arguments{Folder(), QStringLiteral("run"), m_strExtension};
+        if (pauseAt > 0)
+            arguments << QStringLiteral("pause:%1").arg(pauseAt);
+        return Drive(arguments, killAfterMs, pauseAt > 0);
+    }
+    // The next start's verdict.
+    SRun Check() { return Drive({Folder(), QStringLiteral("check"), m_strExtension}, -1, false); }
+
+private:
+    SRun Drive(const QStringList &arguments, qint64 killAfterMs, bool killAtPause)
+    {
+        QProcess driver;
+        driver.setProcessChannelMode(QProcess::MergedChannels);
+        driver.start(QStringLiteral(ACUTIX_BATCHKILLTRIAL_EXECUTABLE), arguments);
+        SRun run;
+        if (!driver.waitForStarted()) {
+            run.failure = QStringLiteral("the driver does not start");
+            return run;
+        }
+        QByteArray pending;
+        QElapsedTimer sinceReady;
+        QElapsedTimer sinceLine;
+        sinceLine.start();
+        const auto kill = [&driver, &run] {
+            ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
+            driver.waitForFinished();
+            run.killed = true;
+        };
+        for (;;) {
+            driver.waitForReadyRead(2);
+            pending += driver.readAll();
+            for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
+                const QString text = QString::fromUtf8(pending.left(end));
+                if (!text.startsWith(QLatin1String("KILLTRIAL ")))
+                    continue;
+                run.lastLine = text.mid(10);
+                sinceLine.restart();
+                if (run.lastLine == QLatin1String("ready"))
+                    sinceReady.start();
+                if (run.lastLine.startsWith(QLatin1String("done")))
+                    run.runMs = sinceReady.isValid() ? sinceReady.elapsed() : -1;
+                if (killAtPause && run.lastLine == QLatin1String("paused")) {
+                    kill();
+                    return run;
+                }
+            }
+            if (driver.state() == QProcess::NotRunning) {
+                if (driver.exitStatus() != QProcess::NormalExit)
+                    run.failure = QStringLiteral("the driver crashed");
+                else if (driver.exitCode() != 0 && !run.lastLine.startsWith(QLatin1String("check failed")))
+                    run.failure = QStringLiteral("the driver ended with %1").arg(driver.exitCode());
+                return run;
+            }
+            if (killAfterMs >= 0 && sinceReady.isValid() && sinceReady.elapsed() >= killAfterMs) {
+                kill();
+                return run;
+            }
+            if (sinceLine.elapsed() > kStuckMs) {
+                kill();
+                run.failure = QStringLiteral("the driver is stuck");
+                return run;
+            }
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> m_pFolder;
+    QString m_strExtension;
+};
+
+// One kill and the next start: empty when the disk is as it must be.
+QString KillAndCheck(CBatchKillTrial &trial, const QString &extension, qint64 killAfterMs, int pauseAt)
+{
+    if (!trial.Prepare(extension))
+        return QStringLiteral("the trial folder could not be made");
+    const CBatchKillTrial::SRun run = trial.Run(killAfterMs, pauseAt);
+    if (!run.failure.isEmpty())
+        return QStringLiteral("run: ") + run.failure;
+    const CBatchKillTrial::SRun check = trial.Check();
+    if (!check.failure.isEmpty())
+        return QStringLiteral("check: ") + check.failure;
+    if (!check.lastLine.startsWith(QLatin1String("check ok")))
+        return check.lastLine;
+    // Three rows: never more results than rows, all three when the run ended.
+    const int results = check.lastLine.section(QLatin1Char(' '), 3, 3).toInt();
+    if (results > 3 || (!run.killed && results != 3))
+        return QStringLiteral("%1 results (killed: %2)").arg(results).arg(run.killed);
+    return QString();
+}
+
+TEST(BatchKillTrial, AKilledRunLeavesNothingBehindAfterTheNextStartAndLosesNothing)
+{
+    // Killed where a result is complete and not yet named: the first row,
+    // and the third after two have their names (a 32-bit TIFF too).
+    const struct
+    {
+        const char *extension;
+        int pauseAt;
+    } paused[] = {{".jpg", 1}, {".jpg", 3}, {".tif32", 2}};
+    for (const auto &c : paused) {
+        CBatchKillTrial trial;
+        const QString failure = KillAndCheck(trial, QLatin1String(c.extension), -1, c.pauseAt);
+        if (!failure.isEmpty())
+            trial.Keep();
+        EXPECT_TRUE(failure.isEmpty()) << c.extension << " pause " << c.pauseAt << ": " << failure.toStdString()
+                                       << " in " << trial.Folder().toStdString();
+    }
+
+    // The length of a whole run, then kills spread over it.
+    CBatchKillTrial whole;
+    ASSERT_TRUE(whole.Prepare(QStringLiteral(".jpg")));
+    const CBatchKillTrial::SRun full = whole.Run(-1, 0);
+    ASSERT_TRUE(full.failure.isEmpty()) << full.failure.toStdString();
+    ASSERT_GT(full.runMs, 0) << full.lastLine.toStdString();
+    const unsigned seed = EnvironmentNumber("ACUTIX_BATCH_KILLTRIAL_SEED", kDefaultSeed);
+    const int rounds = int(EnvironmentNumber("ACUTIX_BATCH_KILLTRIAL_ROUNDS", kDefaultRounds));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<qint64> moment(0, full.runMs + full.runMs / 5);
+    int failures = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const qint64 killAfter = moment(random);
+        CBatchKillTrial trial;
+        const QString failure = KillAndCheck(trial, QStringLiteral(".jpg"), killAfter, 0);
+        if (!failure.isEmpty()) {
+            trial.Keep();
+            ++failures;
+        }
+        EXPECT_TRUE(failure.isEmpty()) << "seed " << seed << " round " << round << " kill after " << killAfter
+                                       << " ms: " << failure.toStdString() << " in " << trial.Folder().toStdString();
+    }
+    std::cout << "Batch kill trial: " << rounds << " random kills (seed " << seed << ", run " << full.runMs
+              << " ms), " << failures << " failed" << std::endl;
+}
+
+} // namespace
