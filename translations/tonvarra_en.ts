@@ -8381,6 +8381,22 @@ Do you want to replace them?</translation>
         <translation>Not loaded: %1</translation>
     </message>
     <message>
+        <source>%1 gespeichert in %2</source>
+        <translation>%1 saved to %2</translation>
+    </message>
+    <message>
+        <source>Abgebrochen nach %1 von %2</source>
+        <translation>Stopped after %1 of %2</translation>
+    </message>
+    <message>
+        <source>%1 nicht gespeichert</source>
+        <translation>%1 not saved</translation>
+    </message>
+    <message>
+        <source>Nicht gespeichert: %1</source>
+        <translation>Not saved: %1</translation>
+    </message>
+    <message>
         <source>Der Quellordner wird nach Dateien durchsucht.</source>
         <translation>Searching the source folder for files.</translation>
     </message>
@@ -8470,6 +8486,10 @@ Do you want to replace them?</translation>
     <message>
         <source>Belichtungsreihe konnte nicht geladen werden.</source>
         <translation>The series could not be loaded.</translation>
+    </message>
+    <message>
+        <source>Operator fehlgeschlagen: %1</source>
+        <translation>Operator failed: %1</translation>
     </message>
 </context>
 <context>

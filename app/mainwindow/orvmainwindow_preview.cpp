@@ -190,7 +190,7 @@ public:
     }
 
     // --- pipeline ---
-    void RunStarted() override { OnGuiThread(m_pWindow, [w = m_pWindow] { MarkCalculation(w); }); }
+    void RunStarted() override { NoteCalculation(m_pWindow); }
     void UpdateWindowTitle() override
     {
         OnGuiThread(m_pWindow, [w = m_pWindow] { w->updateWindowTitle(); });
@@ -293,14 +293,7 @@ public:
     }
 
     // --- series ---
-    void MergeStarted() override
-    {
-        // While the batch window is shown the document is closed: what
-        // merges then are the batch's rows, no change of a document.
-        if (MP_UI_GetIsBatchMode() != 0)
-            return;
-        OnGuiThread(m_pWindow, [w = m_pWindow] { MarkCalculation(w); });
-    }
+    void MergeStarted() override { NoteCalculation(m_pWindow); }
     void MergeFinished() override
     {
         OnGuiThread(m_pWindow, [w = m_pWindow] {
@@ -314,6 +307,15 @@ public:
     }
 
 private:
+    // While the batch window is shown the document is closed: what merges
+    // and computes then are the batch's rows, no change of a document. Asked
+    // on the calling thread, while its run is sure to be the batch's.
+    static void NoteCalculation(OrvMainWindow *w)
+    {
+        if (MP_UI_GetIsBatchMode() != 0)
+            return;
+        OnGuiThread(w, [w] { MarkCalculation(w); });
+    }
     // A calculation changes the document: it counts as a change, and the
     // title shows it.
     static void MarkCalculation(OrvMainWindow *w)

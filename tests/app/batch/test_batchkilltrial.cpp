@@ -150,8 +150,16 @@ private:
     QString m_strExtension;
 };
 
+// What the kills of a trial came to.
+struct SFigures
+{
+    int killed = 0;  // runs killed before their end
+    int results = 0; // complete results the next starts found
+};
+
 // One kill and the next start: empty when the disk is as it must be.
-QString KillAndCheck(CBatchKillTrial &trial, const QString &extension, qint64 killAfterMs, int pauseAt)
+QString KillAndCheck(CBatchKillTrial &trial, const QString &extension, qint64 killAfterMs, int pauseAt,
+                     SFigures *figures = nullptr)
 {
     if (!trial.Prepare(extension))
         return QStringLiteral("the trial folder could not be made");
@@ -167,6 +175,10 @@ QString KillAndCheck(CBatchKillTrial &trial, const QString &extension, qint64 ki
     const int results = check.lastLine.section(QLatin1Char(' '), 3, 3).toInt();
     if (results > 3 || (!run.killed && results != 3))
         return QStringLiteral("%1 results (killed: %2)").arg(results).arg(run.killed);
+    if (figures) {
+        figures->killed += run.killed ? 1 : 0;
+        figures->results += results;
+    }
     return QString();
 }
 
@@ -199,10 +211,11 @@ TEST(BatchKillTrial, AKilledRunLeavesNothingBehindAfterTheNextStartAndLosesNothi
     std::mt19937 random(seed);
     std::uniform_int_distribution<qint64> moment(0, full.runMs + full.runMs / 5);
     int failures = 0;
+    SFigures figures;
     for (int round = 0; round < rounds; ++round) {
         const qint64 killAfter = moment(random);
         CBatchKillTrial trial;
-        const QString failure = KillAndCheck(trial, QStringLiteral(".jpg"), killAfter, 0);
+        const QString failure = KillAndCheck(trial, QStringLiteral(".jpg"), killAfter, 0, &figures);
         if (!failure.isEmpty()) {
             trial.Keep();
             ++failures;
@@ -211,7 +224,8 @@ TEST(BatchKillTrial, AKilledRunLeavesNothingBehindAfterTheNextStartAndLosesNothi
                                        << " ms: " << failure.toStdString() << " in " << trial.Folder().toStdString();
     }
     std::cout << "Batch kill trial: " << rounds << " random kills (seed " << seed << ", run " << full.runMs
-              << " ms), " << failures << " failed" << std::endl;
+              << " ms): " << figures.killed << " killed before the end, " << figures.results
+              << " complete results found, " << failures << " failed" << std::endl;
 }
 
 } // namespace

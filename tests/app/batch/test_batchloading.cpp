@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
+
 #include <unistd.h>
 
 using namespace batchfixtures;
@@ -300,6 +303,45 @@ TEST_F(BatchLoadingTest, GroupingPutsPicturesIntoRowsByModeSizeAndLook)
         EXPECT_EQ(sizes, c.rowSizes);
         Batch()->reject();
     }
+}
+
+TEST_F(BatchLoadingTest, FortyDamagedFilesAreNamedWithoutWideningTheWindow)
+{
+    const QString folder = ShootFolder(QStringLiteral("Kaputt"), {"gut.jpg"});
+    Open(0);
+    ChooseSource(folder);
+    ASSERT_TRUE(WaitLoaded());
+    Batch()->adjustSize();
+    const int width = Batch()->width();
+
+    QStringList damaged;
+    for (int i = 0; i < 40; ++i) {
+        damaged << QStringLiteral("beschaedigte_aufnahme_vom_urlaub_%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(WriteBytesTo(folder + QLatin1Char('/') + damaged.last(), QByteArray("\xFF\xD8 kein Bild", 12)));
+    }
+    std::ostringstream log;
+    std::streambuf *before = std::cout.rdbuf(log.rdbuf());
+    Batch()->reloadClicked();
+    const bool loaded = WaitLoaded();
+    std::cout.rdbuf(before);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(Batch()->SkippedFiles().size(), 40);
+    Batch()->adjustSize();
+    QCoreApplication::processEvents();
+
+    // The window keeps its width; every line of the status fits it.
+    EXPECT_EQ(Batch()->width(), width);
+    const QLabel *status = Batch()->m_pStatusLabel;
+    for (const QString &line : status->text().split(QLatin1Char('\n')))
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->contentsRect().width()) << line.toStdString();
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Bilder anpassen oder Berechnung starten\nNicht geladen: ")));
+    // Every file is named in full in the tooltip, one a line, and in the log.
+    const QStringList tip = status->toolTip().split(QLatin1Char('\n'));
+    for (const QString &name : damaged) {
+        EXPECT_EQ(tip.filter(name).size(), 1) << name.toStdString();
+        EXPECT_NE(log.str().find(name.toStdString()), std::string::npos) << name.toStdString();
+    }
+    Batch()->reject();
 }
 
 } // namespace

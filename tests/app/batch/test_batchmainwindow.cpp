@@ -326,4 +326,56 @@ TEST_F(BatchMainWindowTest, AShootRunThroughTheWindowGivesEveryRowItsFileAndTheR
     EXPECT_LE(difference, 1);
 }
 
+TEST_F(BatchMainWindowTest, APhotoHandedOverDuringTheBatchWaitsForItsEndAndTheRunChangesNoDocument)
+{
+    m_pWindow->show();
+    QAction *entry = MenuAction(m_pWindow.get(), QStringLiteral("Extras"), QStringLiteral("Stapelverarbeitung..."));
+    ASSERT_NE(entry, nullptr);
+    const QString target = Folder(QStringLiteral("Ergebnisse"));
+    const QString photo = m_strShoot + QStringLiteral("/a.jpg");
+    // Every question about replacing an unsaved document, counted.
+    const OrvMainWindow::SInterpreterRoads roads = OrvMainWindow::InterpreterRoads();
+    OrvMainWindow::SInterpreterRoads counting = roads;
+    int asked = 0;
+    counting.askReplaceUnsaved = [&asked](const QString &) {
+        ++asked;
+        return true;
+    };
+    OrvMainWindow::SetInterpreterRoads(counting);
+    bool handedOver = false;
+    CloseRawDevelopmentWhenShown();
+    WhenShown([&] {
+        OrvBatchWindow *batch = Batch();
+        batch->m_pSourceLineEdit->setText(m_strShoot);
+        ASSERT_TRUE(WaitLoaded());
+        batch->m_pTargetLineEdit->setText(target);
+        const int jpeg = batch->m_pFormatComboBox->findData(QStringLiteral(".jpg"));
+        ASSERT_GE(jpeg, 0);
+        batch->m_pFormatComboBox->setCurrentIndex(jpeg);
+        batch->m_pStartButton->click();
+        ASSERT_TRUE(WaitFor([batch] { return !batch->m_pProcessThread && !batch->m_pProgressThread; }, 120000));
+        EXPECT_EQ(batch->m_listSavedFiles.size(), 4);
+        EXPECT_FALSE(m_pWindow->HasUnsavedChanges()) << "the rows' work is no change of a document";
+        EXPECT_FALSE(m_pWindow->m_pSaveProjectAct->isEnabled());
+        // A later start hands a photo over while the window is open.
+        m_pWindow->receiveMessage(photo);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_pWindow->m_pExposureSeries, nullptr) << "the photo waits for the window's end";
+        EXPECT_TRUE(batch->isVisible());
+        handedOver = true;
+        batch->m_pCancelButton->click();
+    });
+    entry->trigger();
+    ASSERT_TRUE(handedOver);
+    const bool opened = WaitFor([this] { return m_pWindow->m_pExposureSeries != nullptr; }, 60000);
+    OrvMainWindow::SetInterpreterRoads(roads);
+    ASSERT_TRUE(opened) << "the photo is opened once the window has gone, and stays";
+    QCoreApplication::processEvents();
+    ASSERT_NE(m_pWindow->m_pExposureSeries, nullptr);
+    ASSERT_EQ(m_pWindow->m_pExposureSeries->m_vecExposures.size(), 1);
+    EXPECT_TRUE(m_pWindow->m_pExposureSeries->GetFileName(0).endsWith(QStringLiteral("a.jpg")));
+    EXPECT_EQ(asked, 0) << "no question about changes that do not exist";
+    EXPECT_FALSE(Batch()->isVisible());
+}
+
 } // namespace
