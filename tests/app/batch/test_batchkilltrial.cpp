@@ -20,6 +20,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
+#include "tests/support/environmentnumber.h"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -37,13 +39,6 @@ namespace
 constexpr unsigned kDefaultSeed = 11;
 constexpr int kDefaultRounds = 2;
 constexpr int kStuckMs = 120000;
-
-unsigned EnvironmentNumber(const char *name, unsigned fallback)
-{
-    bool ok = false;
-    const unsigned value = qEnvironmentVariable(name).toUInt(&ok);
-    return ok ? value : fallback;
-}
 
 class CBatchKillTrial
 {

@@ -21,6 +21,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
+#include "tests/support/environmentnumber.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,13 +46,6 @@ constexpr int kDefaultRounds = 6;
 // A driver or check that shows no sign of life for this long is stuck (a
 // box nobody answers): the trial fails instead of waiting for ever.
 constexpr int kStuckMs = 120000;
-
-unsigned EnvironmentNumber(const char *name, unsigned fallback)
-{
-    bool ok = false;
-    const unsigned value = qEnvironmentVariable(name).toUInt(&ok);
-    return ok ? value : fallback;
-}
 
 // One trial folder and the driver's processes in it.
 class CKillTrial
