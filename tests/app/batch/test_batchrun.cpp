@@ -21,6 +21,7 @@
 
 #include <FreeImage.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -131,6 +132,52 @@ TEST(BatchOutputTest, ADanglingLinkIsNotWrittenThroughAndAMissingFolderIsNamed)
                     .isEmpty());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(second));
+}
+
+// A file as an earlier run of the program left it.
+bool MakeOld(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime);
+}
+
+TEST(BatchOutputTest, TheSweepRemovesOnlyWhatTheInterruptedRunLeft)
+{
+    QTemporaryDir dir;
+    QTemporaryDir user;
+    ASSERT_TRUE(dir.isValid() && user.isValid());
+    const QString journal = BatchOutput::JournalPath(user.path() + QLatin1Char('/'));
+    ASSERT_TRUE(BatchOutput::BeginRun(journal, dir.path(), QStringLiteral(".tif"),
+                                      {QStringLiteral("a_jpg"), QStringLiteral("b, c_jpg")}));
+    // The run's staged results, of its rows and their counted names.
+    const QStringList left = {".a_jpg.tif.a1B2c3.part", ".a_jpg_3.tif.Zx9yW8.part", ".b, c_jpg.tif.Q1w2E3.part"};
+    // What is not the run's: another title or ending, a result, the user's
+    // files, a staged file of this start.
+    const QStringList kept = {".x_jpg.tif.a1B2c3.part", ".a_jpg.jpg.a1B2c3.part", "a_jpg.tif",
+                              "a_jpg.tif.part",          "notes.txt",               ".a_jpg_1.tif.fresh1.part"};
+    for (const QString &name : left + kept) {
+        ASSERT_TRUE(WriteBytesTo(dir.filePath(name), "bytes"));
+        if (name != QLatin1String(".a_jpg_1.tif.fresh1.part"))
+            ASSERT_TRUE(MakeOld(dir.filePath(name)));
+    }
+    BatchOutput::SweepInterruptedRun(journal);
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    EXPECT_FALSE(QFileInfo::exists(journal)) << "the journal goes with the sweep";
+
+    // A journal whose folder is a link or relative names no folder to sweep.
+    const QString link = user.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(dir.path(), link));
+    for (const QString &folder : {link, QStringLiteral("relative/folder")}) {
+        ASSERT_TRUE(WriteBytesTo(dir.filePath(left.first()), "bytes"));
+        ASSERT_TRUE(MakeOld(dir.filePath(left.first())));
+        ASSERT_TRUE(BatchOutput::BeginRun(journal, folder, QStringLiteral(".tif"), {QStringLiteral("a_jpg")}));
+        BatchOutput::SweepInterruptedRun(journal);
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(left.first()))) << folder.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(journal));
+    }
 }
 
 // The writer's fault hook, failing the n-th image written (1-based; 0 none).
