@@ -8,7 +8,8 @@
 //
 // The random kills are ACUTIX_BATCH_KILLTRIAL_ROUNDS (a few by default; the
 // long run is tests/app/batch/batchkilltrials.sh ROUNDS) with the seed
-// ACUTIX_BATCH_KILLTRIAL_SEED, printed on every failure. The moments are
+// ACUTIX_BATCH_KILLTRIAL_SEED, printed on every failure, in the format
+// ACUTIX_BATCH_KILLTRIAL_FORMAT (JPEG by default). The moments are
 // spread over the length of an unkilled run, measured first; nothing asserts
 // on a duration.
 
@@ -196,8 +197,13 @@ TEST(BatchKillTrial, AKilledRunLeavesNothingBehindAfterTheNextStartAndLosesNothi
     }
 
     // The length of a whole run, then kills spread over it.
+    // The format of the random kills: JPEG, or ACUTIX_BATCH_KILLTRIAL_FORMAT
+    // (an extension of the format list, ".tif32" for example).
+    const QString format = qEnvironmentVariableIsSet("ACUTIX_BATCH_KILLTRIAL_FORMAT")
+                               ? qEnvironmentVariable("ACUTIX_BATCH_KILLTRIAL_FORMAT")
+                               : QStringLiteral(".jpg");
     CBatchKillTrial whole;
-    ASSERT_TRUE(whole.Prepare(QStringLiteral(".jpg")));
+    ASSERT_TRUE(whole.Prepare(format));
     const CBatchKillTrial::SRun full = whole.Run(-1, 0);
     ASSERT_TRUE(full.failure.isEmpty()) << full.failure.toStdString();
     ASSERT_GT(full.runMs, 0) << full.lastLine.toStdString();
@@ -210,7 +216,7 @@ TEST(BatchKillTrial, AKilledRunLeavesNothingBehindAfterTheNextStartAndLosesNothi
     for (int round = 0; round < rounds; ++round) {
         const qint64 killAfter = moment(random);
         CBatchKillTrial trial;
-        const QString failure = KillAndCheck(trial, QStringLiteral(".jpg"), killAfter, 0, &figures);
+        const QString failure = KillAndCheck(trial, format, killAfter, 0, &figures);
         if (!failure.isEmpty()) {
             trial.Keep();
             ++failures;
@@ -218,7 +224,8 @@ TEST(BatchKillTrial, AKilledRunLeavesNothingBehindAfterTheNextStartAndLosesNothi
         EXPECT_TRUE(failure.isEmpty()) << "seed " << seed << " round " << round << " kill after " << killAfter
                                        << " ms: " << failure.toStdString() << " in " << trial.Folder().toStdString();
     }
-    std::cout << "Batch kill trial: " << rounds << " random kills (seed " << seed << ", run " << full.runMs
+    std::cout << "Batch kill trial: " << rounds << " random kills of " << format.toStdString() << " runs (seed "
+              << seed << ", run " << full.runMs
               << " ms): " << figures.killed << " killed before the end, " << figures.results
               << " complete results found, " << failures << " failed" << std::endl;
 }
