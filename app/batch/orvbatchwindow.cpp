@@ -102,6 +102,7 @@ OrvBatchWindow::OrvBatchWindow(QWidget *parent, OrvOperatorDockWidget *operatorD
     m_pStatusLabel->setObjectName(QStringLiteral("batch_status"));
     // Its width is the column's, whatever its text: the text is elided.
     m_pStatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_pStatusLabel->setTextFormat(Qt::PlainText);
     column->addWidget(m_pStatusLabel);
     m_pProgressBar = new QProgressBar;
     m_pProgressBar->setTextVisible(true);
@@ -522,8 +523,12 @@ void OrvBatchWindow::SetStatus(const QString &text, const QString &listFormat, c
         m_pStatusLabel->setToolTip(QString());
     } else {
         m_strStatusText = text + QLatin1Char('\n') + listFormat.arg(list.join(QStringLiteral("; ")));
-        m_pStatusLabel->setToolTip(text + QLatin1Char('\n') +
-                                   listFormat.arg(QLatin1Char('\n') + list.join(QLatin1Char('\n'))));
+        // File names are text, whatever they hold: the tooltip's lines are
+        // escaped and kept unbroken.
+        const QString whole = text + QLatin1Char('\n') + listFormat.arg(QLatin1Char('\n') + list.join(QLatin1Char('\n')));
+        m_pStatusLabel->setToolTip(QStringLiteral("<p style=\"white-space:pre\">") +
+                                   whole.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+                                   QStringLiteral("</p>"));
     }
     ShowElidedStatus();
 }

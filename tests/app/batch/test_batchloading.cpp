@@ -336,7 +336,7 @@ TEST_F(BatchLoadingTest, FortyDamagedFilesAreNamedWithoutWideningTheWindow)
         EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->contentsRect().width()) << line.toStdString();
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Bilder anpassen oder Berechnung starten\nNicht geladen: ")));
     // Every file is named in full in the tooltip, one a line, and in the log.
-    const QStringList tip = status->toolTip().split(QLatin1Char('\n'));
+    const QStringList tip = status->toolTip().split(QStringLiteral("<br>"));
     for (const QString &name : damaged) {
         EXPECT_EQ(tip.filter(name).size(), 1) << name.toStdString();
         EXPECT_NE(log.str().find(name.toStdString()), std::string::npos) << name.toStdString();
