@@ -28,11 +28,11 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "helper/helper_utils.h"
+#include "tests/app/batch/batchwait.h"
 #include "tests/app/mainwindow/programdriver.h"
 
 #include <FreeImage.h>
 
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -54,6 +54,8 @@
 
 namespace
 {
+using batchfixtures::WaitFor;
+
 // What the user's files in the target hold; the test writes them.
 const QByteArray kUsersContent = "user's own file";
 
@@ -80,17 +82,6 @@ bool Float(const QString &extension)
 QString WrittenEnding(const QString &extension)
 {
     return extension == QLatin1String(".tif32") ? QStringLiteral(".tif") : extension;
-}
-
-bool WaitFor(const std::function<bool()> &condition, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 std::atomic<int> g_writes{0};

@@ -7,11 +7,11 @@
 #include "app/batch/orvbatchwindow.h"
 #include "app/frame/GUI_LineEdit.h"
 #include "app/frame/orvprogresswindow.h"
+#include "tests/app/batch/batchwait.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "tests/support/temporaryhome.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
@@ -26,18 +26,6 @@
 #include <memory>
 
 namespace batchfixtures {
-
-// Processes events until the condition holds or the time is up.
-inline bool WaitFor(const std::function<bool()> &condition, int milliseconds = 20000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Keeps what the progress windows of a run wrote into their logs, also
 // after they closed with the run.
