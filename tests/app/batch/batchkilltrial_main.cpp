@@ -11,9 +11,10 @@
 // files before the first run. run opens the batch window (in the 32-bit mode
 // for a float EXTENSION), loads the source, starts the batch into the target
 // with the format of EXTENSION, says "KILLTRIAL ready" and, once the run has
-// ended, "KILLTRIAL done". With pause:N it stops when the N-th result is
-// written completely and not yet under its name, says "KILLTRIAL paused"
-// and waits to be killed.
+// ended, "KILLTRIAL done saved S failed F ms T" (T the run's length). With
+// pause:N it is killed when the N-th result is written completely and not
+// yet under its name: it says "KILLTRIAL paused" and ends itself with
+// SIGKILL.
 //
 // check is the next start: the main window is built (which settles what a
 // killed run left), and the target folder must hold the user's files as
@@ -34,6 +35,7 @@
 #include <FreeImage.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -41,10 +43,9 @@
 #include <QtWidgets/QPushButton>
 
 #include <atomic>
-#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include <unistd.h>
 
@@ -92,9 +93,10 @@ int g_pauseAt = 0;
 bool PauseAtWrite(const QString &, const QString &)
 {
     if (++g_writes == g_pauseAt) {
+        // The kill at this very step: the driver ends itself as SIGKILL
+        // from outside would end it.
         Say(QStringLiteral("paused"));
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+        ::raise(SIGKILL);
     }
     return false;
 }
@@ -120,12 +122,15 @@ int Run(const QString &root, const QString &extension)
         return 2;
     batch->m_pFormatComboBox->setCurrentIndex(format);
     Say(QStringLiteral("ready"));
+    QElapsedTimer run;
+    run.start();
     batch->m_pStartButton->click();
     if (!WaitFor([batch] { return !batch->m_pProcessThread && !batch->m_pProgressThread; }, 300000))
         return 2;
-    Say(QStringLiteral("done saved %1 failed %2")
+    Say(QStringLiteral("done saved %1 failed %2 ms %3")
             .arg(batch->m_listSavedFiles.size())
-            .arg(batch->m_listFailedFiles.size()));
+            .arg(batch->m_listFailedFiles.size())
+            .arg(run.elapsed()));
     batch->reject();
     return 0;
 }

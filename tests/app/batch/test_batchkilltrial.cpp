@@ -14,22 +14,16 @@
 // on a duration.
 
 #include "tests/app/batch/batchfixtures.h"
+#include "tests/support/killdriver.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
-
-#include "tests/support/environmentnumber.h"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
 #include <random>
-
-#include <signal.h>
-#include <sys/types.h>
 
 #ifndef ACUTIX_BATCHKILLTRIAL_EXECUTABLE
 #error "ACUTIX_BATCHKILLTRIAL_EXECUTABLE must name the kill-trial driver"
@@ -37,9 +31,10 @@
 
 namespace
 {
+using killdriver::EnvironmentNumber;
+
 constexpr unsigned kDefaultSeed = 11;
 constexpr int kDefaultRounds = 2;
-constexpr int kStuckMs = 120000;
 
 class CBatchKillTrial
 {
@@ -67,81 +62,37 @@ public:
 
     struct SRun
     {
-        QString failure;
-        bool killed = false;
-        QString lastLine;
-        qint64 runMs = -1; // from "ready" to the end
+        QStringList lines;
+        bool killed = false; // from outside, or where it paused
+        QString Last() const { return lines.isEmpty() ? QString() : lines.last(); }
     };
 
     // Runs the driver; killAfterMs >= 0 kills it that long after "ready",
-    // pauseAt > 0 kills it where it pauses.
+    // pauseAt > 0 has it end itself where the pauseAt-th result waits for
+    // its name.
     SRun Run(qint64 killAfterMs, int pauseAt)
     {
         QStringList arguments{Folder(), QStringLiteral("run"), m_strExtension};
         if (pauseAt > 0)
             arguments << QStringLiteral("pause:%1").arg(pauseAt);
-        return Drive(arguments, killAfterMs, pauseAt > 0);
+        SRun run;
+        run.lines = killdriver::Run(QStringLiteral(ACUTIX_BATCHKILLTRIAL_EXECUTABLE), arguments,
+                                    [killAfterMs](qint64 sinceReady) { return killAfterMs >= 0 && sinceReady >= killAfterMs; },
+                                    &run.killed);
+        run.killed = run.killed || run.lines.contains(QStringLiteral("paused"));
+        return run;
     }
     // The next start's verdict.
-    SRun Check() { return Drive({Folder(), QStringLiteral("check"), m_strExtension}, -1, false); }
-
-private:
-    SRun Drive(const QStringList &arguments, qint64 killAfterMs, bool killAtPause)
+    SRun Check()
     {
-        QProcess driver;
-        driver.setProcessChannelMode(QProcess::MergedChannels);
-        driver.start(QStringLiteral(ACUTIX_BATCHKILLTRIAL_EXECUTABLE), arguments);
         SRun run;
-        if (!driver.waitForStarted()) {
-            run.failure = QStringLiteral("the driver does not start");
-            return run;
-        }
-        QByteArray pending;
-        QElapsedTimer sinceReady;
-        QElapsedTimer sinceLine;
-        sinceLine.start();
-        const auto kill = [&driver, &run] {
-            ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
-            driver.waitForFinished();
-            run.killed = true;
-        };
-        for (;;) {
-            driver.waitForReadyRead(2);
-            pending += driver.readAll();
-            for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
-                const QString text = QString::fromUtf8(pending.left(end));
-                if (!text.startsWith(QLatin1String("KILLTRIAL ")))
-                    continue;
-                run.lastLine = text.mid(10);
-                sinceLine.restart();
-                if (run.lastLine == QLatin1String("ready"))
-                    sinceReady.start();
-                if (run.lastLine.startsWith(QLatin1String("done")))
-                    run.runMs = sinceReady.isValid() ? sinceReady.elapsed() : -1;
-                if (killAtPause && run.lastLine == QLatin1String("paused")) {
-                    kill();
-                    return run;
-                }
-            }
-            if (driver.state() == QProcess::NotRunning) {
-                if (driver.exitStatus() != QProcess::NormalExit)
-                    run.failure = QStringLiteral("the driver crashed");
-                else if (driver.exitCode() != 0 && !run.lastLine.startsWith(QLatin1String("check failed")))
-                    run.failure = QStringLiteral("the driver ended with %1").arg(driver.exitCode());
-                return run;
-            }
-            if (killAfterMs >= 0 && sinceReady.isValid() && sinceReady.elapsed() >= killAfterMs) {
-                kill();
-                return run;
-            }
-            if (sinceLine.elapsed() > kStuckMs) {
-                kill();
-                run.failure = QStringLiteral("the driver is stuck");
-                return run;
-            }
-        }
+        run.lines = killdriver::Run(QStringLiteral(ACUTIX_BATCHKILLTRIAL_EXECUTABLE),
+                                    {Folder(), QStringLiteral("check"), m_strExtension},
+                                    [](qint64) { return false; }, &run.killed);
+        return run;
     }
 
+private:
     std::unique_ptr<QTemporaryDir> m_pFolder;
     QString m_strExtension;
 };
@@ -160,15 +111,13 @@ QString KillAndCheck(CBatchKillTrial &trial, const QString &extension, qint64 ki
     if (!trial.Prepare(extension))
         return QStringLiteral("the trial folder could not be made");
     const CBatchKillTrial::SRun run = trial.Run(killAfterMs, pauseAt);
-    if (!run.failure.isEmpty())
-        return QStringLiteral("run: ") + run.failure;
+    if (!run.killed && !run.Last().startsWith(QLatin1String("done")))
+        return QStringLiteral("run: ") + run.lines.join(QLatin1Char('|'));
     const CBatchKillTrial::SRun check = trial.Check();
-    if (!check.failure.isEmpty())
-        return QStringLiteral("check: ") + check.failure;
-    if (!check.lastLine.startsWith(QLatin1String("check ok")))
-        return check.lastLine;
+    if (!check.Last().startsWith(QLatin1String("check ok")))
+        return check.lines.join(QLatin1Char('|'));
     // Three rows: never more results than rows, all three when the run ended.
-    const int results = check.lastLine.section(QLatin1Char(' '), 3, 3).toInt();
+    const int results = check.Last().section(QLatin1Char(' '), 3, 3).toInt();
     if (results > 3 || (!run.killed && results != 3))
         return QStringLiteral("%1 results (killed: %2)").arg(results).arg(run.killed);
     if (figures) {
@@ -205,12 +154,14 @@ TEST(BatchKillTrial, AKilledRunLeavesNothingBehindAfterTheNextStartAndLosesNothi
     CBatchKillTrial whole;
     ASSERT_TRUE(whole.Prepare(format));
     const CBatchKillTrial::SRun full = whole.Run(-1, 0);
-    ASSERT_TRUE(full.failure.isEmpty()) << full.failure.toStdString();
-    ASSERT_GT(full.runMs, 0) << full.lastLine.toStdString();
+    ASSERT_TRUE(full.Last().startsWith(QLatin1String("done"))) << full.lines.join(QLatin1Char('|')).toStdString();
+    // "done saved S failed F ms T"
+    const qint64 runMs = full.Last().section(QLatin1Char(' '), 6, 6).toLongLong();
+    ASSERT_GT(runMs, 0) << full.Last().toStdString();
     const unsigned seed = EnvironmentNumber("ACUTIX_BATCH_KILLTRIAL_SEED", kDefaultSeed);
     const int rounds = int(EnvironmentNumber("ACUTIX_BATCH_KILLTRIAL_ROUNDS", kDefaultRounds));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<qint64> moment(0, full.runMs + full.runMs / 5);
+    std::uniform_int_distribution<qint64> moment(0, runMs + runMs / 5);
     int failures = 0;
     SFigures figures;
     for (int round = 0; round < rounds; ++round) {
@@ -225,7 +176,7 @@ TEST(BatchKillTrial, AKilledRunLeavesNothingBehindAfterTheNextStartAndLosesNothi
                                        << " ms: " << failure.toStdString() << " in " << trial.Folder().toStdString();
     }
     std::cout << "Batch kill trial: " << rounds << " random kills of " << format.toStdString() << " runs (seed "
-              << seed << ", run " << full.runMs
+              << seed << ", run " << runMs
               << " ms): " << figures.killed << " killed before the end, " << figures.results
               << " complete results found, " << failures << " failed" << std::endl;
 }

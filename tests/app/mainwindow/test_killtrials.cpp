@@ -12,6 +12,8 @@
 // a run can be repeated. The moments are random delays measured against the
 // driver's own pace; nothing asserts on a duration.
 
+#include "tests/support/killdriver.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -20,8 +22,6 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
-
-#include "tests/support/environmentnumber.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,8 @@
 
 namespace
 {
+using killdriver::EnvironmentNumber;
+
 constexpr unsigned kDefaultSeed = 39;
 constexpr int kDefaultRounds = 6;
 // A driver or check that shows no sign of life for this long is stuck (a
