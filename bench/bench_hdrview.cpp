@@ -11,7 +11,7 @@
 
 #include "helper/options.h"
 #include "app/mainwindow/orvmainwindow.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "bench/benchwindow.h"
 #include "engine/core/MP_calc_settings.h"

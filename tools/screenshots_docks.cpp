@@ -9,7 +9,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"

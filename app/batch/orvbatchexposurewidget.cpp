@@ -3,7 +3,7 @@
 #include "app/batch/orvbatchwindow.h"
 #include "app/frame/guistyle.h"
 #include "helper/options.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "engine/series/MP_calc_mergef32.h"

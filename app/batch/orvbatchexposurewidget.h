@@ -5,7 +5,7 @@
 // post-processing on the GUI thread; the full-size results for the batch
 // run, one row at a time).
 
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/views/orvexposurelabel.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"

@@ -7,7 +7,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
 #include "app/frame/guistyle.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 
 #include <QtGui/QScreen>

@@ -9,7 +9,7 @@
 #include "app/frame/guistyle.h"
 #include "helper/options.h"
 #include "app/frame/orvdockwidget.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"

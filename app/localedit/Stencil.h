@@ -4,7 +4,7 @@
 // draw themselves through the queries of their view (IStencilView), which
 // maps relative picture positions to view pixels.
 
-#include "app/postprocessing/stencildata.h"
+#include "app/localedit/stencildata.h"
 
 #include <QtCore/QPoint>
 #include <QtCore/QPointF>

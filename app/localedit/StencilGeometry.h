@@ -4,7 +4,7 @@
 // the series' buffers and the painted masks do: the pixel that the engine
 // takes as a circle's centre moves to the pixel that the edit moves it to.
 
-#include "app/postprocessing/stencildata.h"
+#include "app/localedit/stencildata.h"
 #include "helper/helper_types.h"
 
 #include <optional>

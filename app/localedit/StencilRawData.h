@@ -3,7 +3,7 @@
 // count entries of five arrays, the rest 0. It carries neither the
 // best-match flag nor the opacity, so every stencil in it is applied.
 
-#include "app/postprocessing/stencildata.h"
+#include "app/localedit/stencildata.h"
 
 #include <cstdint>
 #include <cstring>

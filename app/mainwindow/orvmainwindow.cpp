@@ -38,7 +38,7 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/raw/orvrawdevelopmentwindow.h"
 #include "app/views/orvpreviewlabel.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/views/Orvhistoryview.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvexifdockwidget.h"

@@ -15,7 +15,7 @@
 #include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/engineguard.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvexposuregroupbox.h"

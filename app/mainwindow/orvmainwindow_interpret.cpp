@@ -12,7 +12,7 @@
 
 #include "app/raw/orvrawdevelopmentwindow.h"
 
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 
 #include "app/frame/orvapplication.h"
 #include "app/frame/orvdialogs.h"

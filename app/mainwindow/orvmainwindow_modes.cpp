@@ -12,7 +12,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvdockwidget.h"
 #include "app/options/orvoptionswindow.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/views/orvexifdockwidget.h"
 #include "app/views/orvexposuredockwidget.h"

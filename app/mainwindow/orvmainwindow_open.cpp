@@ -27,7 +27,7 @@
 #include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvdockwidget.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/mainwindow/orvpanoramaview.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"

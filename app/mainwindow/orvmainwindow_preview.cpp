@@ -20,7 +20,7 @@
 #include "app/localedit/SelectivePaintingStage.h"
 #include "app/localedit/StencilCopyStage.h"
 #include "app/mainwindow/engineguard.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetcombinewindow.h"

@@ -8,7 +8,7 @@
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/imagewriter.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/mainwindow/orvpixmapcreator.h"
 #include "app/options/orvoptionswindow.h"
 #include "engine/core/MP_calc_display.h"

@@ -6,7 +6,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/mainwindow/orvstyle.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"

@@ -32,7 +32,7 @@
 // members stay null.
 
 #include "app/frame/orvdockwidget.h"
-#include "app/postprocessing/stencildata.h"
+#include "app/localedit/stencildata.h"
 #include "model/postprocessing.h"
 #include "model/ppdefinitions.h"
 #include "model/project.h"

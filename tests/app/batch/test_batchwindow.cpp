@@ -2,7 +2,7 @@
 // rest of the program and what every way out gives back.
 
 #include "app/frame/GUI_ComboBox.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "helper/options.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calc_settings.h"

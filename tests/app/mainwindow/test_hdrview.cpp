@@ -5,7 +5,7 @@
 #include "tests/app/mainwindow/previewfixture.h"
 
 #include "app/frame/orvslider.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvexposuregroupbox.h"
 #include "app/frame/GUI_ComboBox.h"

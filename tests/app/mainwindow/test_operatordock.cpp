@@ -2,7 +2,7 @@
 // preset table, the dock's state after construction, presets, smoothing,
 // fusion mode, the reset menu and the copy that worker threads read.
 
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "helper/options.h"

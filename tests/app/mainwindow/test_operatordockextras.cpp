@@ -2,7 +2,7 @@
 // RAW development settings, the HDR-dynamics optimisation and contrast line,
 // the export area and the dock's project keys.
 
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "helper/options.h"

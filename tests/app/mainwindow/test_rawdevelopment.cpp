@@ -6,7 +6,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "helper/options.h"

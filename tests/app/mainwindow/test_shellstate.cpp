@@ -12,7 +12,7 @@
 #include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvstyle.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"

@@ -4,7 +4,7 @@
 // FreeImage; a failing write leaves an existing file as it was.
 
 #include "app/frame/orvprogresswindow.h"
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/support/modalwindows.h"
 #include "engine/core/MP_calc_utils.h"

@@ -24,11 +24,7 @@ namespace {
 // Pairs of folders that still include each other, each written "a <-> b"
 // with a before b. The list only shrinks: an entry whose circle is gone
 // fails the test until it is taken out.
-const QStringList kKnownCircles = {
-    // The batch window uses the operator dock, which lies in the main
-    // window's folder.
-    QStringLiteral("app/batch <-> app/mainwindow"),
-};
+const QStringList kKnownCircles = {};
 
 struct SIncludeGraph
 {

@@ -8,7 +8,7 @@
 // window publishes; every change in the dock is copied there, and the dock
 // takes them back when a series is prepared or a new project starts.
 
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "helper/options.h"

@@ -1,7 +1,7 @@
 // The operator dock's construction: the definition file, the widgets of every
 // group and the operator list with its reset menu.
 
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 
 #include "app/frame/guistyle.h"
 #include "app/frame/GUI_ComboBox.h"

@@ -2,7 +2,7 @@
 // HDR presets, the smoothing choice, the fusion mode and what the dock hands
 // to the series.
 
-#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/operatordock/orvoperatordockwidget.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/guistyle.h"
