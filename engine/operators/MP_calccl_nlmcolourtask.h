@@ -54,33 +54,37 @@ public:
     using Base::FirstWholePatchRow;
     using Base::WholePatchRowEnd;
 
-    // The result of pixel (x, y) with value c.
-    MP_RGBf Filter(int x, int y, MP_RGBf c) const
+    using LaneSums = MP_NlmColourSums<MP_v8f>;
+
+    // The result of pixel (x, y) with value c; always true (a channel whose
+    // window held no weight keeps its value).
+    bool Filter(int x, int y, MP_RGBf c, MP_RGBf &result) const
     {
         MP_NlmColourSums<float> sums;
         if (WholePatch(x, y))
             wholePatch(x, y, sums);
         else
             border(x, y, c, sums);
-        return finish(sums, 0, m_planes.y[m_planes.at(x, y)], c);
+        return finish(sums, 0, m_planes.y[m_planes.at(x, y)], c, result);
     }
 
     // Sums of the eight pixels (x, y) .. (x, y + 7), all with whole patches.
-    void WholePatchLanes(int x, int y, MP_NlmColourSums<MP_v8f> &sums) const { wholePatch(x, y, sums); }
+    void WholePatchLanes(int x, int y, LaneSums &sums) const { wholePatch(x, y, sums); }
 
     // E = c + Push v (m - c) per channel, with m = c + sum / w the non-local
     // average: a window of equal values gives c exactly. A channel whose
     // window held no weight keeps its value.
     template <typename T>
-    static MP_RGBf finish(const MP_NlmColourSums<T> &sums, int lane, float luminance, MP_RGBf c)
+    static bool finish(const MP_NlmColourSums<T> &sums, int lane, float luminance, MP_RGBf c, MP_RGBf &result)
     {
         const float v = MP_NlmMixFactor(luminance);
         const auto channel = [v](float value, float w, float sum) {
             return w > 0.0f ? value + ((Push * v) / w) * sum : value;
         };
-        return MP_RGBf{channel(c.r, MP_Lane(sums.wr, lane), MP_Lane(sums.r, lane)),
-                       channel(c.g, MP_Lane(sums.wg, lane), MP_Lane(sums.g, lane)),
-                       channel(c.b, MP_Lane(sums.wb, lane), MP_Lane(sums.b, lane))};
+        result = MP_RGBf{channel(c.r, MP_Lane(sums.wr, lane), MP_Lane(sums.r, lane)),
+                         channel(c.g, MP_Lane(sums.wg, lane), MP_Lane(sums.g, lane)),
+                         channel(c.b, MP_Lane(sums.wb, lane), MP_Lane(sums.b, lane))};
+        return true;
     }
 
 private:
@@ -182,86 +186,15 @@ private:
 template <int K, bool Full, float Push>
 void MP_RunNlmColourTaskK(TaskFuncParams params)
 {
-    const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const MP_NlmPatchWeights weights(block->patch_weight_width);
     const CNlmColourPixel<K, Push> pixel(block, weights);
-    const MP_NlmPlanes &planes = pixel.Planes();
-    const int w = block->width;
+    const MP_NlmColumnWalk<CNlmColourPixel<K, Push>, Full> walk(block, static_cast<const MP_Params *>(params.aux),
+                                                                pixel);
     const int yBegin = std::max(params.First(), 0);
     const int yEnd = std::min(params.End(), block->height);
-    const bool geometry = Full && p->geometry_needed != 0;
-
-    auto opacityAt = [&](int x, int y) {
-        return geometry ? MP_calcGeometryMethodOpacity(x, y, w, block->height, block->geometry_row, p) : 1.0f;
-    };
-    auto colourAt = [&](int x, int y) {
-        const size_t at = planes.at(x, y);
-        return MP_RGBf{planes.r[at], planes.g[at], planes.b[at]};
-    };
-    auto single = [&](int x, int y) {
-        const MP_RGBf c = colourAt(x, y);
-        const float o = opacityAt(x, y);
-        if (!(o > 0.0f)) {
-            MP_StorePixel(block->DestinationPixel(x, y), c);
-            return;
-        }
-        MP_StoreNlmPixel<Full>(block, x, y, c, pixel.Filter(x, y, c), true, o);
-    };
-
-    // Eight rows of column x from row y0 at once, stored from row `from` on.
-    auto lanes = [&](int x, int y0, int from) {
-        float o[MP_V8];
-        bool any = false;
-        for (int j = 0; j < MP_V8; ++j) {
-            o[j] = opacityAt(x, y0 + j);
-            any = any || o[j] > 0.0f;
-        }
-        MP_NlmColourSums<MP_v8f> sums;
-        if (any)
-            pixel.WholePatchLanes(x, y0, sums);
-        for (int j = from - y0; j < MP_V8; ++j) {
-            const int y = y0 + j;
-            const MP_RGBf c = colourAt(x, y);
-            if (!(o[j] > 0.0f)) {
-                MP_StorePixel(block->DestinationPixel(x, y), c);
-                continue;
-            }
-            const MP_RGBf r = CNlmColourPixel<K, Push>::finish(sums, j, planes.y[planes.at(x, y)], c);
-            MP_StoreNlmPixel<Full>(block, x, y, c, r, true, o[j]);
-        }
-    };
-
-    const int laneBegin = std::max(yBegin, pixel.FirstWholePatchRow());
-    const int laneEnd = std::min(yEnd, pixel.WholePatchRowEnd());
-    // Per column: the rows above laneBegin one at a time, then eight at a
-    // time up to laneEnd, the rest one at a time. One loop with one call of
-    // each path, so that a task carries each of them (and the finishing by
-    // layer mode they hold) once.
-    for (int x = 0; x < w; ++x) {
-        const bool whole = pixel.WholePatchColumn(x);
-        for (int y = yBegin; y < yEnd; ++y) {
-            if (whole && y >= laneBegin) {
-                while (y < laneEnd) {
-                    int y0 = y;
-                    if (y + MP_V8 > laneEnd) {
-                        // The last rows of the range as the tail of a group
-                        // that starts further up: a lane gives the bits a
-                        // single pixel gives, at an eighth of the cost, and
-                        // the rows above are only read.
-                        if (laneEnd - MP_V8 < pixel.FirstWholePatchRow())
-                            break;
-                        y0 = laneEnd - MP_V8;
-                    }
-                    lanes(x, y0, y);
-                    y = y0 + MP_V8;
-                }
-                if (y >= yEnd)
-                    break;
-            }
-            single(x, y);
-        }
-    }
+    for (int x = 0; x < block->width; ++x)
+        walk.Run(x, yBegin, yEnd);
 }
 
 template <bool Full, float Push>

@@ -52,6 +52,7 @@ public:
     using Base::WholePatchColumn;
     using Base::FirstWholePatchRow;
     using Base::WholePatchRowEnd;
+    using LaneSums = MP_NlmLumSums<MP_v8f>;
 
     // The result of pixel (x, y): r = c + Push v (m - c) with m the non-local
     // average of its window. The average is accumulated as differences to c,
@@ -69,7 +70,7 @@ public:
     }
 
     // Sums of the eight pixels (x, y) .. (x, y + 7), all with whole patches.
-    void WholePatchLanes(int x, int y, MP_NlmLumSums<MP_v8f> &sums) const { wholePatch(x, y, sums); }
+    void WholePatchLanes(int x, int y, LaneSums &sums) const { wholePatch(x, y, sums); }
 
     // Result of lane `lane` of the sums, as Filter.
     template <typename T>
@@ -161,78 +162,12 @@ void MP_RunNlmLumPatchTask(TaskFuncParams params)
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const MP_NlmPatchWeights weights(block->patch_weight_width);
     const CNlmLumPixel<K, Push> pixel(block, weights);
-    const MP_NlmPlanes &planes = pixel.Planes();
     const int first = static_cast<int32_t>(static_cast<uint32_t>(params.extra));
     const int end = std::min(static_cast<int>(static_cast<uint32_t>(params.extra >> 32)), block->width);
     const int stride = std::max(1, params.PartCount());
     const int yBegin = std::max(params.First(), 0);
     const int yEnd = std::min(params.End(), block->height);
-    const bool geometry = Full && p->geometry_needed != 0;
-
-    // One pixel through the general path (clipped or not).
-    auto single = [&](int x, int y) {
-        const size_t at = planes.at(x, y);
-        const MP_RGBf c{planes.r[at], planes.g[at], planes.b[at]};
-        float o = 1.0f;
-        if (geometry) {
-            o = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, block->geometry_row, p);
-            if (!(o > 0.0f)) {
-                MP_StoreNlmPixel<false>(block, x, y, c, c, false, o);
-                return;
-            }
-        }
-        MP_RGBf r = c;
-        const bool changed = pixel.Filter(x, y, c, r);
-        MP_StoreNlmPixel<Full>(block, x, y, c, r, changed, o);
-    };
-
-    for (int x = std::max(first, 0); x < end; x += stride) {
-        // Rows with whole patches go eight at a time; the groups start at the
-        // first such row, whatever the task's range. The other rows go one at
-        // a time, through the one call of the general path in this loop.
-        const bool whole = pixel.WholePatchColumn(x);
-        int group = yEnd;
-        int rowEnd = yEnd;
-        if (whole) {
-            const int firstRow = pixel.FirstWholePatchRow();
-            rowEnd = pixel.WholePatchRowEnd();
-            group = std::max(firstRow, yBegin);
-            group = firstRow + ((group - firstRow + MP_V8 - 1) / MP_V8) * MP_V8;
-        }
-        for (int y = yBegin; y < yEnd; ++y) {
-            if (whole && y >= group) {
-                for (; y + MP_V8 <= std::min(rowEnd, yEnd); y += MP_V8) {
-                    float o[MP_V8];
-                    bool any = true;
-                    if (geometry) {
-                        any = false;
-                        for (int j = 0; j < MP_V8; ++j) {
-                            o[j] = MP_calcGeometryMethodOpacity(x, y + j, block->width, block->height,
-                                                                block->geometry_row, p);
-                            any = any || o[j] > 0.0f;
-                        }
-                    } else {
-                        std::fill(std::begin(o), std::end(o), 1.0f);
-                    }
-                    MP_NlmLumSums<MP_v8f> sums;
-                    if (any)
-                        pixel.WholePatchLanes(x, y, sums);
-                    for (int j = 0; j < MP_V8; ++j) {
-                        const size_t at = planes.at(x, y + j);
-                        const MP_RGBf c{planes.r[at], planes.g[at], planes.b[at]};
-                        MP_RGBf r = c;
-                        if (!(o[j] > 0.0f)) {
-                            MP_StoreNlmPixel<false>(block, x, y + j, c, c, false, o[j]);
-                            continue;
-                        }
-                        const bool changed = CNlmLumPixel<K, Push>::finish(sums, j, planes.y[at], c, r);
-                        MP_StoreNlmPixel<Full>(block, x, y + j, c, r, changed, o[j]);
-                    }
-                }
-                if (y >= yEnd)
-                    break;
-            }
-            single(x, y);
-        }
-    }
+    const MP_NlmColumnWalk<CNlmLumPixel<K, Push>, Full> walk(block, p, pixel);
+    for (int x = std::max(first, 0); x < end; x += stride)
+        walk.Run(x, yBegin, yEnd);
 }

@@ -4,9 +4,12 @@
 // patch diamond and its search window over the NLM float copy.
 
 #include "engine/core/MP_calc_simd.h"
+#include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_calc_tables.h"
+#include "engine/core/MP_params.h"
+#include "engine/core/MP_taskparams.h"
 #include "engine/operators/MP_calccl_nlm.h"
 
 #include <algorithm>
@@ -236,3 +239,110 @@ inline void MP_StoreNlmPixel(const STaskParamsV *block, int x, int y, MP_RGBf c,
     }
     MP_StorePixel(d, r);
 }
+
+// The walk of a patch task over the rows yBegin .. yEnd - 1 of one column:
+// pixels whose patch leaves the picture one at a time, the others eight rows
+// at a time, each with the region-shape opacity of the full task (a pixel
+// outside every shape keeps its value). Pixel gives Filter(x, y, c, r) and
+// finish(sums, lane, luminance, c, r) over its LaneSums (both false when the
+// window held no weight) and WholePatchLanes(x, y, sums).
+template <typename Pixel, bool Full>
+class MP_NlmColumnWalk
+{
+public:
+    MP_NlmColumnWalk(const STaskParamsV *block, const MP_Params *p, const Pixel &pixel)
+        : m_block(block), m_p(p), m_pixel(pixel), m_planes(pixel.Planes()),
+          m_geometry(Full && p->geometry_needed != 0)
+    {
+    }
+
+    void Run(int x, int yBegin, int yEnd) const
+    {
+        const int laneBegin = std::max(yBegin, m_pixel.FirstWholePatchRow());
+        const int laneEnd = std::min(yEnd, m_pixel.WholePatchRowEnd());
+        // The rows above laneBegin one at a time, then eight at a time up to
+        // laneEnd, the rest one at a time. One loop with one call of each
+        // path, so that a task carries each of them (and the finishing by
+        // layer mode they hold) once.
+        const bool whole = m_pixel.WholePatchColumn(x);
+        for (int y = yBegin; y < yEnd; ++y) {
+            if (whole && y >= laneBegin) {
+                while (y < laneEnd) {
+                    int y0 = y;
+                    if (y + MP_V8 > laneEnd) {
+                        // The last rows of the range as the tail of a group
+                        // that starts further up: a lane gives the bits a
+                        // single pixel gives, at an eighth of the cost, and
+                        // the rows above are only read.
+                        if (laneEnd - MP_V8 < m_pixel.FirstWholePatchRow())
+                            break;
+                        y0 = laneEnd - MP_V8;
+                    }
+                    lanes(x, y0, y);
+                    y = y0 + MP_V8;
+                }
+                if (y >= yEnd)
+                    break;
+            }
+            single(x, y);
+        }
+    }
+
+private:
+    float opacityAt(int x, int y) const
+    {
+        return m_geometry ? MP_calcGeometryMethodOpacity(x, y, m_block->width, m_block->height,
+                                                         m_block->geometry_row, m_p)
+                          : 1.0f;
+    }
+    MP_RGBf colourAt(int x, int y) const
+    {
+        const size_t at = m_planes.at(x, y);
+        return MP_RGBf{m_planes.r[at], m_planes.g[at], m_planes.b[at]};
+    }
+
+    // One pixel through the general path (clipped or not).
+    void single(int x, int y) const
+    {
+        const MP_RGBf c = colourAt(x, y);
+        const float o = opacityAt(x, y);
+        if (!(o > 0.0f)) {
+            MP_StorePixel(m_block->DestinationPixel(x, y), c);
+            return;
+        }
+        MP_RGBf r = c;
+        const bool changed = m_pixel.Filter(x, y, c, r);
+        MP_StoreNlmPixel<Full>(m_block, x, y, c, r, changed, o);
+    }
+
+    // Eight rows of column x from row y0 at once, stored from row `from` on.
+    void lanes(int x, int y0, int from) const
+    {
+        float o[MP_V8];
+        bool any = false;
+        for (int j = 0; j < MP_V8; ++j) {
+            o[j] = opacityAt(x, y0 + j);
+            any = any || o[j] > 0.0f;
+        }
+        typename Pixel::LaneSums sums;
+        if (any)
+            m_pixel.WholePatchLanes(x, y0, sums);
+        for (int j = from - y0; j < MP_V8; ++j) {
+            const int y = y0 + j;
+            const MP_RGBf c = colourAt(x, y);
+            if (!(o[j] > 0.0f)) {
+                MP_StorePixel(m_block->DestinationPixel(x, y), c);
+                continue;
+            }
+            MP_RGBf r = c;
+            const bool changed = Pixel::finish(sums, j, m_planes.y[m_planes.at(x, y)], c, r);
+            MP_StoreNlmPixel<Full>(m_block, x, y, c, r, changed, o[j]);
+        }
+    }
+
+    const STaskParamsV *m_block;
+    const MP_Params *m_p;
+    const Pixel &m_pixel;
+    const MP_NlmPlanes &m_planes;
+    bool m_geometry;
+};
