@@ -10,7 +10,6 @@
 
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_simd.h"
-#include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_params.h"
 #include "engine/core/MP_taskparams.h"
@@ -34,48 +33,19 @@ struct MP_NlmColourSums
     T r{}, g{}, b{};
 };
 
-template <int K, float Push>
-class CNlmColourPixel : public MP_NlmPatchWindow<K, MP_NLM_COLOUR_MAX_SEARCH_RADIUS>
+// What a candidate adds to the colour tasks: per channel a weight from that
+// channel's patches.
+template <float Push>
+struct MP_NlmColourMeasure
 {
-    using Base = MP_NlmPatchWindow<K, MP_NLM_COLOUR_MAX_SEARCH_RADIUS>;
-    using Base::m_planes;
-    using Base::m_L;
-    using Base::m_offset;
-    using Base::m_g;
-    using Base::m_candidate;
-    using Base::m_candidates;
-    using Base::m_yLast;
-
-public:
-    using Base::kPatch;
-    using Base::Base;
-    using Base::WholePatch;
-    using Base::WholePatchColumn;
-    using Base::FirstWholePatchRow;
-    using Base::WholePatchRowEnd;
-
-    using LaneSums = MP_NlmColourSums<MP_v8f>;
-
-    // The result of pixel (x, y) with value c; always true (a channel whose
-    // window held no weight keeps its value).
-    bool Filter(int x, int y, MP_RGBf c, MP_RGBf &result) const
-    {
-        MP_NlmColourSums<float> sums;
-        if (WholePatch(x, y))
-            wholePatch(x, y, sums);
-        else
-            border(x, y, c, sums);
-        return finish(sums, 0, m_planes.y[m_planes.at(x, y)], c, result);
-    }
-
-    // Sums of the eight pixels (x, y) .. (x, y + 7), all with whole patches.
-    void WholePatchLanes(int x, int y, LaneSums &sums) const { wholePatch(x, y, sums); }
+    template <typename T>
+    using Sums = MP_NlmColourSums<T>;
 
     // E = c + Push v (m - c) per channel, with m = c + sum / w the non-local
     // average: a window of equal values gives c exactly. A channel whose
-    // window held no weight keeps its value.
+    // window held no weight keeps its value; always true.
     template <typename T>
-    static bool finish(const MP_NlmColourSums<T> &sums, int lane, float luminance, MP_RGBf c, MP_RGBf &result)
+    static bool finish(const Sums<T> &sums, int lane, float luminance, MP_RGBf c, MP_RGBf &result)
     {
         const float v = MP_NlmMixFactor(luminance);
         const auto channel = [v](float value, float w, float sum) {
@@ -87,101 +57,66 @@ public:
         return true;
     }
 
-private:
     // One pixel (float) or eight rows of a column (MP_v8f) with whole
-    // patches; candidates in window order, top row first. A lane whose
-    // candidate patch leaves the picture reads the zeroed margins of the copy
-    // and gets weight 0 (adding 0 leaves the sums as they are).
-    template <typename T>
-    void wholePatch(int x, int y, MP_NlmColourSums<T> &sums) const
+    // patches; candidates in window order, top row first.
+    template <typename Window, typename T>
+    static void WholePatch(const Window &window, int x, int y, Sums<T> &sums)
     {
-        constexpr int kLanes = MP_LaneCount<T>;
-        const size_t centre = m_planes.at(x, y);
-        const float *red = m_planes.r + centre;
-        const float *green = m_planes.g + centre;
-        const float *blue = m_planes.b + centre;
-        T pr[kPatch], pg[kPatch], pb[kPatch];
-        for (int i = 0; i < kPatch; ++i) {
-            pr[i] = MP_Lanes<T>(red + m_offset[i]);
-            pg[i] = MP_Lanes<T>(green + m_offset[i]);
-            pb[i] = MP_Lanes<T>(blue + m_offset[i]);
-        }
+        const MP_NlmPlanes &planes = window.Planes();
+        const size_t centre = planes.at(x, y);
+        const float *red = planes.r + centre;
+        const float *green = planes.g + centre;
+        const float *blue = planes.b + centre;
+        T pr[Window::kPatch], pg[Window::kPatch], pb[Window::kPatch];
+        window.LoadPatch(red, pr);
+        window.LoadPatch(green, pg);
+        window.LoadPatch(blue, pb);
         const T cr = MP_Lanes<T>(red);
         const T cg = MP_Lanes<T>(green);
         const T cb = MP_Lanes<T>(blue);
-        const bool rowsInside = Base::WindowRowsInside(y, kLanes);
-        for (int n = 0; n < m_candidates; ++n) {
-            int first = 0, last = kLanes - 1;
-            if (!Base::CandidateLanes(x, y, n, kLanes, rowsInside, first, last))
-                continue;
-            const ptrdiff_t o = m_candidate[n];
-            const float *cr0 = red + o;
-            const float *cg0 = green + o;
-            const float *cb0 = blue + o;
-            T dr{}, dg{}, db{};
-            for (int i = 0; i < kPatch; ++i) {
-                const T er = MP_Lanes<T>(cr0 + m_offset[i]) - pr[i];
-                const T eg = MP_Lanes<T>(cg0 + m_offset[i]) - pg[i];
-                const T eb = MP_Lanes<T>(cb0 + m_offset[i]) - pb[i];
-                dr += m_g[i] * (er * er);
-                dg += m_g[i] * (eg * eg);
-                db += m_g[i] * (eb * eb);
-            }
-            T wr = MP_NlmLookupWeight(dr);
-            T wg = MP_NlmLookupWeight(dg);
-            T wb = MP_NlmLookupWeight(db);
-            if constexpr (kLanes > 1) {
-                if (first > 0 || last < kLanes - 1) {
-                    wr = MP_NlmKeepLanes(wr, first, last);
-                    wg = MP_NlmKeepLanes(wg, first, last);
-                    wb = MP_NlmKeepLanes(wb, first, last);
-                }
-            }
+        window.template ForEachWholeCandidate<T>(x, y, [&](ptrdiff_t o, int first, int last) {
+            const T wr = Window::KeepLanes(MP_NlmLookupWeight(window.PatchDistance(red + o, pr)), first, last);
+            const T wg = Window::KeepLanes(MP_NlmLookupWeight(window.PatchDistance(green + o, pg)), first, last);
+            const T wb = Window::KeepLanes(MP_NlmLookupWeight(window.PatchDistance(blue + o, pb)), first, last);
             sums.wr += wr;
             sums.wg += wg;
             sums.wb += wb;
-            sums.r += wr * (MP_Lanes<T>(cr0) - cr);
-            sums.g += wg * (MP_Lanes<T>(cg0) - cg);
-            sums.b += wb * (MP_Lanes<T>(cb0) - cb);
-        }
+            sums.r += wr * (MP_Lanes<T>(red + o) - cr);
+            sums.g += wg * (MP_Lanes<T>(green + o) - cg);
+            sums.b += wb * (MP_Lanes<T>(blue + o) - cb);
+        });
     }
 
     // Pixels near the edges: the patch clipped to the picture, the same
     // offsets for every candidate, the window limited so that each
     // candidate's patch lies inside, divided by the weights actually used.
-    void border(int x, int y, MP_RGBf c, MP_NlmColourSums<float> &sums) const
+    template <typename Window>
+    static void Border(const Window &window, int x, int y, MP_RGBf c, Sums<float> &sums)
     {
-        typename Base::SClippedPatch patch;
-        Base::ClipPatch(x, y, patch);
-        const size_t centre = m_planes.at(x, y);
-        float pr[kPatch], pg[kPatch], pb[kPatch];
-        for (int i = 0; i < patch.count; ++i) {
-            pr[i] = m_planes.r[centre + patch.offset[i]];
-            pg[i] = m_planes.g[centre + patch.offset[i]];
-            pb[i] = m_planes.b[centre + patch.offset[i]];
-        }
-        Base::ForEachClippedCandidate(x, y, patch, [&](size_t at) {
-            float dr = 0.0f, dg = 0.0f, db = 0.0f;
-            for (int i = 0; i < patch.count; ++i) {
-                const float er = m_planes.r[at + patch.offset[i]] - pr[i];
-                const float eg = m_planes.g[at + patch.offset[i]] - pg[i];
-                const float eb = m_planes.b[at + patch.offset[i]] - pb[i];
-                dr += patch.g[i] * (er * er);
-                dg += patch.g[i] * (eg * eg);
-                db += patch.g[i] * (eb * eb);
-            }
-            const float wr = MP_NlmLookupWeight(dr * patch.scale);
-            const float wg = MP_NlmLookupWeight(dg * patch.scale);
-            const float wb = MP_NlmLookupWeight(db * patch.scale);
+        typename Window::SClippedPatch patch;
+        window.ClipPatch(x, y, patch);
+        const MP_NlmPlanes &planes = window.Planes();
+        const size_t centre = planes.at(x, y);
+        float pr[Window::kPatch], pg[Window::kPatch], pb[Window::kPatch];
+        Window::LoadClippedPatch(planes.r, centre, patch, pr);
+        Window::LoadClippedPatch(planes.g, centre, patch, pg);
+        Window::LoadClippedPatch(planes.b, centre, patch, pb);
+        window.ForEachClippedCandidate(x, y, patch, [&](size_t at) {
+            const float wr = MP_NlmLookupWeight(Window::ClippedDistance(planes.r, at, patch, pr));
+            const float wg = MP_NlmLookupWeight(Window::ClippedDistance(planes.g, at, patch, pg));
+            const float wb = MP_NlmLookupWeight(Window::ClippedDistance(planes.b, at, patch, pb));
             sums.wr += wr;
             sums.wg += wg;
             sums.wb += wb;
-            sums.r += wr * (m_planes.r[at] - c.r);
-            sums.g += wg * (m_planes.g[at] - c.g);
-            sums.b += wb * (m_planes.b[at] - c.b);
+            sums.r += wr * (planes.r[at] - c.r);
+            sums.g += wg * (planes.g[at] - c.g);
+            sums.b += wb * (planes.b[at] - c.b);
         });
     }
 };
+
+template <int K, float Push>
+using CNlmColourPixel = MP_NlmPatchPixel<K, MP_NLM_COLOUR_MAX_SEARCH_RADIUS, MP_NlmColourMeasure<Push>>;
 
 template <int K, bool Full, float Push>
 void MP_RunNlmColourTaskK(TaskFuncParams params)

@@ -12,7 +12,6 @@
 
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_simd.h"
-#include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_params.h"
 #include "engine/core/MP_taskparams.h"
@@ -22,7 +21,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 // Candidate sums of the non-local average, as differences to the pixel's own
 // colour c, for one pixel (float) or eight (MP_v8f).
@@ -32,49 +30,20 @@ struct MP_NlmLumSums
     T w{}, r{}, g{}, b{};
 };
 
-// Per-pixel work shared by the full and the reduced patch tasks.
-template <int K, float Push>
-class CNlmLumPixel : public MP_NlmPatchWindow<K, MP_NLM_MAX_SEARCH_RADIUS>
+// What a candidate adds to the luminance tasks (full and reduced alike): one
+// weight from the luminance patches, applied to all three channels.
+template <float Push>
+struct MP_NlmLumMeasure
 {
-    using Base = MP_NlmPatchWindow<K, MP_NLM_MAX_SEARCH_RADIUS>;
-    using Base::m_planes;
-    using Base::m_L;
-    using Base::m_offset;
-    using Base::m_g;
-    using Base::m_candidate;
-    using Base::m_candidates;
-    using Base::m_yLast;
-
-public:
-    using Base::kPatch;
-    using Base::Base;
-    using Base::WholePatch;
-    using Base::WholePatchColumn;
-    using Base::FirstWholePatchRow;
-    using Base::WholePatchRowEnd;
-    using LaneSums = MP_NlmLumSums<MP_v8f>;
-
-    // The result of pixel (x, y): r = c + Push v (m - c) with m the non-local
-    // average of its window. The average is accumulated as differences to c,
-    // so that a window of equal colours gives m = c and r = c exactly.
-    // Returns false when the window held no weight (the pixel stays as it
-    // was).
-    bool Filter(int x, int y, MP_RGBf c, MP_RGBf &result) const
-    {
-        MP_NlmLumSums<float> sums;
-        if (WholePatch(x, y))
-            wholePatch(x, y, sums);
-        else
-            border(x, y, c, sums);
-        return finish(sums, 0, m_planes.y[m_planes.at(x, y)], c, result);
-    }
-
-    // Sums of the eight pixels (x, y) .. (x, y + 7), all with whole patches.
-    void WholePatchLanes(int x, int y, LaneSums &sums) const { wholePatch(x, y, sums); }
-
-    // Result of lane `lane` of the sums, as Filter.
     template <typename T>
-    static bool finish(const MP_NlmLumSums<T> &sums, int lane, float luminance, MP_RGBf c, MP_RGBf &result)
+    using Sums = MP_NlmLumSums<T>;
+
+    // r = c + Push v (m - c) with m the non-local average of the window. The
+    // average is accumulated as differences to c, so that a window of equal
+    // colours gives m = c and r = c exactly. False when the window held no
+    // weight.
+    template <typename T>
+    static bool finish(const Sums<T> &sums, int lane, float luminance, MP_RGBf c, MP_RGBf &result)
     {
         const float w = MP_Lane(sums.w, lane);
         if (!(w > 0.0f))
@@ -86,74 +55,50 @@ public:
         return true;
     }
 
-private:
     // Pixels with whole patches, one (float) or eight rows of a column at once
-    // (MP_v8f): the normalised patch weights, the candidates in window order,
-    // top row first. A candidate whose patch leaves the picture adds nothing;
-    // in lanes it is computed on the margin of the float copy and its weight
-    // is set to 0 (adding 0 leaves a sum's bits as they are).
-    template <typename T>
-    void wholePatch(int x, int y, MP_NlmLumSums<T> &sums) const
+    // (MP_v8f): the normalised patch weights, the candidates in window order.
+    template <typename Window, typename T>
+    static void WholePatch(const Window &window, int x, int y, Sums<T> &sums)
     {
-        constexpr int kLanes = MP_LaneCount<T>;
-        const size_t centre = m_planes.at(x, y);
-        const float *lum = m_planes.y + centre;
-        const T cr = MP_Lanes<T>(m_planes.r + centre);
-        const T cg = MP_Lanes<T>(m_planes.g + centre);
-        const T cb = MP_Lanes<T>(m_planes.b + centre);
-        T pv[kPatch];
-        for (int i = 0; i < kPatch; ++i)
-            pv[i] = MP_Lanes<T>(lum + m_offset[i]);
-        const bool rowsInside = Base::WindowRowsInside(y, kLanes);
-        for (int n = 0; n < m_candidates; ++n) {
-            // Lanes first .. last of this candidate lie inside.
-            int first = 0, last = kLanes - 1;
-            if (!Base::CandidateLanes(x, y, n, kLanes, rowsInside, first, last))
-                continue;
-            const ptrdiff_t o = m_candidate[n];
-            const float *cand = lum + o;
-            T d{};
-            for (int i = 0; i < kPatch; ++i) {
-                const T diff = MP_Lanes<T>(cand + m_offset[i]) - pv[i];
-                d += m_g[i] * (diff * diff);
-            }
-            T weight = MP_NlmLookupWeight(d);
-            if constexpr (kLanes > 1) {
-                if (first > 0 || last < kLanes - 1)
-                    weight = MP_NlmKeepLanes(weight, first, last);
-            }
+        const MP_NlmPlanes &planes = window.Planes();
+        const size_t centre = planes.at(x, y);
+        const float *lum = planes.y + centre;
+        const T cr = MP_Lanes<T>(planes.r + centre);
+        const T cg = MP_Lanes<T>(planes.g + centre);
+        const T cb = MP_Lanes<T>(planes.b + centre);
+        T pv[Window::kPatch];
+        window.LoadPatch(lum, pv);
+        window.template ForEachWholeCandidate<T>(x, y, [&](ptrdiff_t o, int first, int last) {
+            const T weight = Window::KeepLanes(MP_NlmLookupWeight(window.PatchDistance(lum + o, pv)), first, last);
             sums.w += weight;
-            sums.r += weight * (MP_Lanes<T>(m_planes.r + centre + o) - cr);
-            sums.g += weight * (MP_Lanes<T>(m_planes.g + centre + o) - cg);
-            sums.b += weight * (MP_Lanes<T>(m_planes.b + centre + o) - cb);
-        }
+            sums.r += weight * (MP_Lanes<T>(planes.r + centre + o) - cr);
+            sums.g += weight * (MP_Lanes<T>(planes.g + centre + o) - cg);
+            sums.b += weight * (MP_Lanes<T>(planes.b + centre + o) - cb);
+        });
     }
 
-    void border(int x, int y, MP_RGBf c, MP_NlmLumSums<float> &sums) const
+    // Pixels near the edges: the patch clipped to the picture; the same
+    // offsets serve every candidate.
+    template <typename Window>
+    static void Border(const Window &window, int x, int y, MP_RGBf c, Sums<float> &sums)
     {
-        // Patch clipped to the picture; the same offsets serve every candidate.
-        typename Base::SClippedPatch patch;
-        Base::ClipPatch(x, y, patch);
-        const float *lum = m_planes.y;
-        const size_t centre = m_planes.at(x, y);
-        float pv[kPatch];
-        for (int i = 0; i < patch.count; ++i)
-            pv[i] = lum[centre + patch.offset[i]];
-        Base::ForEachClippedCandidate(x, y, patch, [&](size_t at) {
-            const float *cand = lum + at;
-            float d = 0.0f;
-            for (int i = 0; i < patch.count; ++i) {
-                const float diff = cand[patch.offset[i]] - pv[i];
-                d += patch.g[i] * (diff * diff);
-            }
-            const float weight = MP_NlmLookupWeight(d * patch.scale);
+        typename Window::SClippedPatch patch;
+        window.ClipPatch(x, y, patch);
+        const MP_NlmPlanes &planes = window.Planes();
+        float pv[Window::kPatch];
+        Window::LoadClippedPatch(planes.y, planes.at(x, y), patch, pv);
+        window.ForEachClippedCandidate(x, y, patch, [&](size_t at) {
+            const float weight = MP_NlmLookupWeight(Window::ClippedDistance(planes.y, at, patch, pv));
             sums.w += weight;
-            sums.r += weight * (m_planes.r[at] - c.r);
-            sums.g += weight * (m_planes.g[at] - c.g);
-            sums.b += weight * (m_planes.b[at] - c.b);
+            sums.r += weight * (planes.r[at] - c.r);
+            sums.g += weight * (planes.g[at] - c.g);
+            sums.b += weight * (planes.b[at] - c.b);
         });
     }
 };
+
+template <int K, float Push>
+using CNlmLumPixel = MP_NlmPatchPixel<K, MP_NLM_MAX_SEARCH_RADIUS, MP_NlmLumMeasure<Push>>;
 
 template <int K, bool Full, float Push>
 void MP_RunNlmLumPatchTask(TaskFuncParams params)

@@ -208,6 +208,72 @@ public:
     }
     bool WindowRowsInside(int y, int lanes) const { return y - m_L >= K && y + lanes - 1 + m_L <= m_yLast; }
 
+    // The whole patch around centre in one plane, for one pixel (float) or
+    // eight rows of a column (MP_v8f).
+    template <typename T>
+    void LoadPatch(const float *centre, T (&patch)[kPatch]) const
+    {
+        for (int i = 0; i < kPatch; ++i)
+            patch[i] = MP_Lanes<T>(centre + m_offset[i]);
+    }
+
+    // The distance sum g'_i (p_i - patch_i)^2 of the whole patch around
+    // candidate in the same plane, already scaled to 0..65535.
+    template <typename T>
+    T PatchDistance(const float *candidate, const T (&patch)[kPatch]) const
+    {
+        T d{};
+        for (int i = 0; i < kPatch; ++i) {
+            const T e = MP_Lanes<T>(candidate + m_offset[i]) - patch[i];
+            d += m_g[i] * (e * e);
+        }
+        return d;
+    }
+
+    // Calls visit(o, first, last) for the candidates of the window of pixel
+    // (x, y) (float) or of the eight rows from it (MP_v8f), all with whole
+    // patches, in window order, top row first: o the candidate's offset in
+    // the planes, first .. last the lanes whose candidate patch lies inside.
+    // A lane outside reads the zeroed margins of the copy; its weight is to
+    // be set to 0 (KeepLanes), as adding 0 leaves a sum's bits as they are.
+    template <typename T, typename F>
+    void ForEachWholeCandidate(int x, int y, F &&visit) const
+    {
+        constexpr int kLanes = MP_LaneCount<T>;
+        const bool rowsInside = WindowRowsInside(y, kLanes);
+        for (int n = 0; n < m_candidates; ++n) {
+            int first = 0, last = kLanes - 1;
+            if (CandidateLanes(x, y, n, kLanes, rowsInside, first, last))
+                visit(m_candidate[n], first, last);
+        }
+    }
+    template <typename T>
+    static T KeepLanes(T w, int first, int last)
+    {
+        if constexpr (MP_LaneCount<T> > 1) {
+            if (first > 0 || last < MP_LaneCount<T> - 1)
+                return MP_NlmKeepLanes(w, first, last);
+        }
+        return w;
+    }
+
+    // The clipped patch around entry centre of one plane, and the distance
+    // of the one around entry at to it, scaled to 0..65535.
+    static void LoadClippedPatch(const float *plane, size_t centre, const SClippedPatch &patch, float (&p)[kPatch])
+    {
+        for (int i = 0; i < patch.count; ++i)
+            p[i] = plane[centre + patch.offset[i]];
+    }
+    static float ClippedDistance(const float *plane, size_t at, const SClippedPatch &patch, const float (&p)[kPatch])
+    {
+        float d = 0.0f;
+        for (int i = 0; i < patch.count; ++i) {
+            const float e = plane[at + patch.offset[i]] - p[i];
+            d += patch.g[i] * (e * e);
+        }
+        return d * patch.scale;
+    }
+
 protected:
     static int AbsInt(int v) { return v < 0 ? -v : v; }
 
@@ -222,6 +288,42 @@ protected:
     int m_candidates = 0;
     int m_xLast = 0;
     int m_yLast = 0;
+};
+
+// The per-pixel work of a patch task over the window of radius up to
+// MaxSearch: Measure says what a candidate adds (its Sums<T> for one pixel
+// or eight, WholePatch and Border filling them, finish turning them into the
+// result), the window where the candidates lie.
+template <int K, int MaxSearch, typename Measure>
+class MP_NlmPatchPixel : public MP_NlmPatchWindow<K, MaxSearch>
+{
+    using Window = MP_NlmPatchWindow<K, MaxSearch>;
+
+public:
+    using Window::Window;
+    using LaneSums = typename Measure::template Sums<MP_v8f>;
+
+    // The result of pixel (x, y) with value c; false when its window held no
+    // weight (the pixel stays as it was).
+    bool Filter(int x, int y, MP_RGBf c, MP_RGBf &result) const
+    {
+        typename Measure::template Sums<float> sums;
+        if (Window::WholePatch(x, y))
+            Measure::WholePatch(*this, x, y, sums);
+        else
+            Measure::Border(*this, x, y, c, sums);
+        const MP_NlmPlanes &planes = Window::Planes();
+        return Measure::finish(sums, 0, planes.y[planes.at(x, y)], c, result);
+    }
+
+    // Sums of the eight pixels (x, y) .. (x, y + 7), all with whole patches.
+    void WholePatchLanes(int x, int y, LaneSums &sums) const { Measure::WholePatch(*this, x, y, sums); }
+
+    // The result of lane `lane` of the sums, as Filter.
+    static bool finish(const LaneSums &sums, int lane, float luminance, MP_RGBf c, MP_RGBf &result)
+    {
+        return Measure::finish(sums, lane, luminance, c, result);
+    }
 };
 
 // Writes pixel (x, y) of a patch task with value c and result r: o is the
