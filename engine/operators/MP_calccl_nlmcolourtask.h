@@ -118,26 +118,12 @@ struct MP_NlmColourMeasure
 template <int K, float Push>
 using CNlmColourPixel = MP_NlmPatchPixel<K, MP_NLM_COLOUR_MAX_SEARCH_RADIUS, MP_NlmColourMeasure<Push>>;
 
-template <int K, bool Full, float Push>
-void MP_RunNlmColourTaskK(TaskFuncParams params)
-{
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const MP_NlmPatchWeights weights(block->patch_weight_width);
-    const CNlmColourPixel<K, Push> pixel(block, weights);
-    const MP_NlmColumnWalk<CNlmColourPixel<K, Push>, Full> walk(block, static_cast<const MP_Params *>(params.aux),
-                                                                pixel);
-    const int yBegin = std::max(params.First(), 0);
-    const int yEnd = std::min(params.End(), block->height);
-    for (int x = 0; x < block->width; ++x)
-        walk.Run(x, yBegin, yEnd);
-}
-
 template <bool Full, float Push>
 void MP_RunNlmColourTask(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     if (block->patch_radius <= 1)
-        MP_RunNlmColourTaskK<1, Full, Push>(params);
+        MP_RunNlmPatchColumns<CNlmColourPixel<1, Push>, Full>(params, 0, block->width, 1);
     else
-        MP_RunNlmColourTaskK<2, Full, Push>(params);
+        MP_RunNlmPatchColumns<CNlmColourPixel<2, Push>, Full>(params, 0, block->width, 1);
 }

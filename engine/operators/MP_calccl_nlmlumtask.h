@@ -103,16 +103,7 @@ using CNlmLumPixel = MP_NlmPatchPixel<K, MP_NLM_MAX_SEARCH_RADIUS, MP_NlmLumMeas
 template <int K, bool Full, float Push>
 void MP_RunNlmLumPatchTask(TaskFuncParams params)
 {
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const MP_NlmPatchWeights weights(block->patch_weight_width);
-    const CNlmLumPixel<K, Push> pixel(block, weights);
     const int first = static_cast<int32_t>(static_cast<uint32_t>(params.extra));
-    const int end = std::min(static_cast<int>(static_cast<uint32_t>(params.extra >> 32)), block->width);
-    const int stride = std::max(1, params.PartCount());
-    const int yBegin = std::max(params.First(), 0);
-    const int yEnd = std::min(params.End(), block->height);
-    const MP_NlmColumnWalk<CNlmLumPixel<K, Push>, Full> walk(block, p, pixel);
-    for (int x = std::max(first, 0); x < end; x += stride)
-        walk.Run(x, yBegin, yEnd);
+    const int end = static_cast<int>(static_cast<uint32_t>(params.extra >> 32));
+    MP_RunNlmPatchColumns<CNlmLumPixel<K, Push>, Full>(params, first, end, std::max(1, params.PartCount()));
 }

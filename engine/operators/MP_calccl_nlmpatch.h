@@ -448,3 +448,19 @@ private:
     const MP_NlmPlanes &m_planes;
     bool m_geometry;
 };
+
+// A patch task over the columns xFirst, xFirst + xStride, ... below xEnd and
+// the rows of its range (word 1), each column from the top.
+template <typename Pixel, bool Full>
+void MP_RunNlmPatchColumns(TaskFuncParams params, int xFirst, int xEnd, int xStride)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const MP_NlmPatchWeights weights(block->patch_weight_width);
+    const Pixel pixel(block, weights);
+    const MP_NlmColumnWalk<Pixel, Full> walk(block, static_cast<const MP_Params *>(params.aux), pixel);
+    const int yBegin = std::max(params.First(), 0);
+    const int yEnd = std::min(params.End(), block->height);
+    const int xStop = std::min(xEnd, block->width);
+    for (int x = std::max(xFirst, 0); x < xStop; x += xStride)
+        walk.Run(x, yBegin, yEnd);
+}
