@@ -1,7 +1,9 @@
 #pragma once
 // What every non-local-means patch task shares: the patch weights, the
-// weight-table lookup, the luminance mix factor and the geometry of one
-// patch diamond and its search window over the NLM float copy.
+// weight-table lookup, the luminance mix factor, the geometry of one patch
+// diamond and its search window over the NLM float copy, the pixel over that
+// window and the walk of a task over its columns. The colour and the
+// luminance tasks differ only in what a candidate adds (their measures).
 
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calccl_geometry.h"
