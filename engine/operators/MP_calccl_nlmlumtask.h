@@ -66,10 +66,12 @@ struct MP_NlmLumMeasure
         const T cr = MP_Lanes<T>(planes.r + centre);
         const T cg = MP_Lanes<T>(planes.g + centre);
         const T cb = MP_Lanes<T>(planes.b + centre);
-        T pv[Window::kPatch];
-        window.LoadPatch(lum, pv);
+        T patch[1][Window::kPatch];
+        window.LoadPatch(lum, patch[0]);
         window.template ForEachWholeCandidate<T>(x, y, [&](ptrdiff_t o, int first, int last) {
-            const T weight = Window::KeepLanes(MP_NlmLookupWeight(window.PatchDistance(lum + o, pv)), first, last);
+            T d[1];
+            window.PatchDistances({lum + o}, patch, d);
+            const T weight = Window::KeepLanes(MP_NlmLookupWeight(d[0]), first, last);
             sums.w += weight;
             sums.r += weight * (MP_Lanes<T>(planes.r + centre + o) - cr);
             sums.g += weight * (MP_Lanes<T>(planes.g + centre + o) - cg);
@@ -85,10 +87,12 @@ struct MP_NlmLumMeasure
         typename Window::SClippedPatch patch;
         window.ClipPatch(x, y, patch);
         const MP_NlmPlanes &planes = window.Planes();
-        float pv[Window::kPatch];
-        Window::LoadClippedPatch(planes.y, planes.at(x, y), patch, pv);
+        float p[1][Window::kPatch];
+        Window::LoadClippedPatch(planes.y, planes.at(x, y), patch, p[0]);
         window.ForEachClippedCandidate(x, y, patch, [&](size_t at) {
-            const float weight = MP_NlmLookupWeight(Window::ClippedDistance(planes.y, at, patch, pv));
+            float d[1];
+            Window::ClippedDistances({planes.y}, at, patch, p, d);
+            const float weight = MP_NlmLookupWeight(d[0]);
             sums.w += weight;
             sums.r += weight * (planes.r[at] - c.r);
             sums.g += weight * (planes.g[at] - c.g);

@@ -219,17 +219,20 @@ public:
             patch[i] = MP_Lanes<T>(centre + m_offset[i]);
     }
 
-    // The distance sum g'_i (p_i - patch_i)^2 of the whole patch around
-    // candidate in the same plane, already scaled to 0..65535.
-    template <typename T>
-    T PatchDistance(const float *candidate, const T (&patch)[kPatch]) const
+    // The distance sums g'_i (p_i - patch_i)^2 of the whole patches around
+    // the candidates in the same planes, already scaled to 0..65535: one
+    // plane or several at once (one pass over the patch, each sum in its own
+    // order).
+    template <typename T, int N>
+    void PatchDistances(const float *const (&candidate)[N], const T (&patch)[N][kPatch], T (&d)[N]) const
     {
-        T d{};
-        for (int i = 0; i < kPatch; ++i) {
-            const T e = MP_Lanes<T>(candidate + m_offset[i]) - patch[i];
-            d += m_g[i] * (e * e);
-        }
-        return d;
+        for (int c = 0; c < N; ++c)
+            d[c] = T{};
+        for (int i = 0; i < kPatch; ++i)
+            for (int c = 0; c < N; ++c) {
+                const T e = MP_Lanes<T>(candidate[c] + m_offset[i]) - patch[c][i];
+                d[c] += m_g[i] * (e * e);
+            }
     }
 
     // Calls visit(o, first, last) for the candidates of the window of pixel
@@ -259,21 +262,27 @@ public:
         return w;
     }
 
-    // The clipped patch around entry centre of one plane, and the distance
-    // of the one around entry at to it, scaled to 0..65535.
+    // The clipped patch around entry centre of one plane, and the distances
+    // of the ones around entry at to such patches, one plane or several at
+    // once, scaled to 0..65535.
     static void LoadClippedPatch(const float *plane, size_t centre, const SClippedPatch &patch, float (&p)[kPatch])
     {
         for (int i = 0; i < patch.count; ++i)
             p[i] = plane[centre + patch.offset[i]];
     }
-    static float ClippedDistance(const float *plane, size_t at, const SClippedPatch &patch, const float (&p)[kPatch])
+    template <int N>
+    static void ClippedDistances(const float *const (&plane)[N], size_t at, const SClippedPatch &patch,
+                                 const float (&p)[N][kPatch], float (&d)[N])
     {
-        float d = 0.0f;
-        for (int i = 0; i < patch.count; ++i) {
-            const float e = plane[at + patch.offset[i]] - p[i];
-            d += patch.g[i] * (e * e);
-        }
-        return d * patch.scale;
+        for (int c = 0; c < N; ++c)
+            d[c] = 0.0f;
+        for (int i = 0; i < patch.count; ++i)
+            for (int c = 0; c < N; ++c) {
+                const float e = plane[c][at + patch.offset[i]] - p[c][i];
+                d[c] += patch.g[i] * (e * e);
+            }
+        for (int c = 0; c < N; ++c)
+            d[c] *= patch.scale;
     }
 
 protected:
