@@ -25,10 +25,25 @@
 #include <QtWidgets/QTextBrowser>
 
 #include <cmath>
+#include <initializer_list>
 #include <cstdio>
 
 namespace
 {
+// The index of the highest checked of the quality buttons (0 for the
+// first), or fallback, the default quality, when none is checked.
+int HighestChecked(std::initializer_list<const QPushButton *> buttons, int fallback)
+{
+    int highest = fallback;
+    int index = 0;
+    for (const QPushButton *button : buttons) {
+        if (button->isChecked())
+            highest = index;
+        ++index;
+    }
+    return highest;
+}
+
 // The strip's picture: 100 x 30 pixels over 1000 .. 16500 K.
 constexpr int kStripWidth = 100;
 constexpr int kStripHeight = 30;
@@ -341,27 +356,14 @@ int OrvRAWDevelopmentWindow::getImageTypeIndex() const
 
 int OrvRAWDevelopmentWindow::GetAlignQualityByCheckdState() const
 {
-    // The highest checked button wins; none checked is the default quality.
-    if (m_pAlignmentQualityButton4->isChecked())
-        return 3;
-    if (m_pAlignmentQualityButton3->isChecked())
-        return 2;
-    if (m_pAlignmentQualityButton2->isChecked())
-        return 1;
-    if (m_pAlignmentQualityButton1->isChecked())
-        return 0;
-    return 1;
+    return HighestChecked({m_pAlignmentQualityButton1, m_pAlignmentQualityButton2, m_pAlignmentQualityButton3,
+                           m_pAlignmentQualityButton4},
+                          1);
 }
 
 int OrvRAWDevelopmentWindow::GetDenoiseQualityByCheckdState() const
 {
-    if (m_pDenoiseQualityButton3->isChecked())
-        return 2;
-    if (m_pDenoiseQualityButton2->isChecked())
-        return 1;
-    if (m_pDenoiseQualityButton1->isChecked())
-        return 0;
-    return 1;
+    return HighestChecked({m_pDenoiseQualityButton1, m_pDenoiseQualityButton2, m_pDenoiseQualityButton3}, 1);
 }
 
 // --- group states ------------------------------------------------------------------------
