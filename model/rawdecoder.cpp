@@ -502,7 +502,7 @@ FIBITMAP *ReadRawDecodeResult(const QString &path, float *previewLuminance)
     // against the bytes the file holds before a bitmap is allocated.
     if (!head.Get(&h, sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || !LayoutHolds(h.type, h.bpp) ||
         h.width < 1 || h.height < 1 || h.hasPixels > 1 ||
-        static_cast<int64_t>(h.width) * h.height > kMaxImagePixels ||
+        static_cast<uint64_t>(h.width) * h.height > static_cast<uint64_t>(kMaxImagePixels) ||
         h.lineBytes != (static_cast<uint64_t>(h.width) * h.bpp + 7) / 8 || h.paletteEntries > 256 ||
         h.profileBytes > kMaxProfileBytes || h.tags > kMaxTags)
         return nullptr;
