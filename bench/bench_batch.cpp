@@ -18,7 +18,19 @@
 // ("jpeg_...") and the DNGs ("dng_..."), and the whole photo ("jpeg_photo_ms",
 // "dng_photo_ms").
 //
-//   bench_batch [benchmark options]
+// Each benchmark also reports "cpu_per_wall": the process's CPU time over
+// the timed part (every thread, from getrusage) divided by its wall time,
+// how many cores the work kept busy.
+//
+//   bench_batch [--folder DIR] [--preset NAME] [--pp-preset NAME]
+//               [--format EXT] [benchmark options]
+//     --folder DIR      the photos of DIR instead of the generated folder
+//     --preset NAME     the sharpening preset of the window's box, by name
+//                       (default: the window's first)
+//     --pp-preset NAME  the post-processing preset of the window's box
+//     --format EXT      the output type, one of the window's: .tif .jpg
+//                       .tiff .png .jp2, or in HDR mode .hdr .exr .tif32
+//                       .pfm (default .jpg)
 //   bench_batch --write-folder DIR      writes the folder (six pictures, one
 //                                       a portrait DNG, with --shoot) and ends
 
@@ -39,6 +51,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,6 +67,91 @@
 #include <vector>
 
 namespace {
+
+// The run as the command line chooses it.
+struct SBatchOptions
+{
+    QString folder;   // empty: the generated folder
+    QString preset;   // the sharpening box's entry; empty: the window's default
+    QString ppPreset; // the post-processing box's entry; empty: the default
+    QString format = QStringLiteral(".jpg");
+};
+
+SBatchOptions &Options()
+{
+    static SBatchOptions options;
+    return options;
+}
+
+// The output types the window offers only in its HDR mode.
+bool IsHdrFormat(const QString &extension)
+{
+    return extension == QLatin1String(".hdr") || extension == QLatin1String(".exr") ||
+           extension == QLatin1String(".tif32") || extension == QLatin1String(".pfm");
+}
+
+// The process's CPU time so far, every thread, in seconds.
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time and wall time summed over the timed parts of a benchmark.
+class CCpuPerWall
+{
+public:
+    void Start()
+    {
+        m_fCpuStart = ProcessCpuSeconds();
+        m_Wall.start();
+    }
+    void Stop()
+    {
+        m_fCpu += ProcessCpuSeconds() - m_fCpuStart;
+        m_fWall += double(m_Wall.nsecsElapsed()) / 1e9;
+    }
+    double Ratio() const { return m_fWall > 0.0 ? m_fCpu / m_fWall : 0.0; }
+
+private:
+    double m_fCpuStart = 0.0;
+    double m_fCpu = 0.0;
+    double m_fWall = 0.0;
+    QElapsedTimer m_Wall;
+};
+
+// The entry named name in box, or ends the run with the names it has.
+void SelectByName(QComboBox *box, const QString &name, const char *what)
+{
+    if (name.isEmpty())
+        return;
+    const int row = box->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (row < 0) {
+        std::cerr << "bench_batch: no " << what << " named \"" << name.toStdString() << "\"; there are:";
+        for (int i = 0; i < box->count(); ++i)
+            if (!box->itemText(i).isEmpty())
+                std::cerr << "\n  " << box->itemText(i).toStdString();
+        std::cerr << std::endl;
+        std::_Exit(2);
+    }
+    box->setCurrentIndex(row);
+}
+
+// The window's boxes set as the options ask.
+void ApplyOptions(OrvBatchWindow &batch)
+{
+    SelectByName(batch.m_pSharpenComboBox, Options().preset, "sharpening preset");
+    SelectByName(batch.m_pPresetComboBox, Options().ppPreset, "post-processing preset");
+    const int format = batch.m_pFormatComboBox->findData(Options().format);
+    if (format < 0) {
+        std::cerr << "bench_batch: the window offers no output type " << Options().format.toStdString()
+                  << std::endl;
+        std::_Exit(2);
+    }
+    batch.m_pFormatComboBox->setCurrentIndex(format);
+}
 
 // The calling thread's time on a core and ready without one so far, in ms
 // (Linux's schedstat; zero elsewhere).
@@ -78,7 +177,7 @@ SThreadTimes ThreadTimes()
 
 QString ShootFolder()
 {
-    static QString folder;
+    static QString folder = Options().folder;
     if (folder.isEmpty()) {
         folder = BenchFolder().filePath(QStringLiteral("Shooting"));
         if (!WriteBatchFolder(folder, BenchPhoto(), 16, 4, false))
@@ -96,8 +195,11 @@ OrvBatchWindow &BenchBatchWindow()
         window->show();
         QCoreApplication::processEvents();
         window->m_pBatchWindow->setWindowMode(0);
-        window->m_pBatchWindow->setHDRMode(0);
+        // The window fills its output types for its mode as it opens.
+        window->m_pBatchWindow->setHDRMode(IsHdrFormat(Options().format) ? 1 : 0);
         window->m_pBatchWindow->show();
+        QCoreApplication::processEvents();
+        ApplyOptions(*window->m_pBatchWindow);
         QCoreApplication::processEvents();
     }
     return *window->m_pBatchWindow;
@@ -113,7 +215,9 @@ void BM_FolderToRowsAndPreviews(benchmark::State &state)
     double longestInput = 0.0;
     SThreadTimes longestSpent;
     int rows = 0;
+    CCpuPerWall cores;
     for (auto _ : state) {
+        cores.Start();
         batch.m_pSourceLineEdit->setText(QString());
         QCoreApplication::processEvents();
         // A user's click, every 20 ms: how long it waits for the window.
@@ -174,6 +278,7 @@ void BM_FolderToRowsAndPreviews(benchmark::State &state)
         rows = 0;
         for (const auto *row : batch.m_apBatchExposures)
             rows += row ? 1 : 0;
+        cores.Stop();
     }
     state.counters["threads"] = threads;
     state.counters["rows"] = rows;
@@ -184,7 +289,8 @@ void BM_FolderToRowsAndPreviews(benchmark::State &state)
     state.counters["click_busy_ms"] = longestSpent.running;
     state.counters["click_queued_ms"] = longestSpent.queued;
     state.counters["click_blocked_ms"] = std::max(0.0, span - longestSpent.running - longestSpent.queued);
-    state.counters["files/s"] = benchmark::Counter(20.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["files/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cpu_per_wall"] = cores.Ratio();
 }
 
 // Timestamps the run's progress messages (from the process thread) and hands
@@ -308,6 +414,7 @@ void BM_RunToJpegs(benchmark::State &state)
     const QString target = BenchFolder().filePath(QStringLiteral("Ergebnisse"));
     std::map<QString, std::vector<double>> steps;
     int written = 0;
+    CCpuPerWall cores;
     for (auto _ : state) {
         state.PauseTiming();
         QDir(target).removeRecursively();
@@ -318,13 +425,15 @@ void BM_RunToJpegs(benchmark::State &state)
         WaitInEventLoop([&batch] { return !batch.IsLoading() && batch.PreviewsReady(); });
         batch.m_pTargetLineEdit->setText(target);
         WaitInEventLoop([&batch] { return !batch.IsLoading() && batch.PreviewsReady(); });
-        batch.m_pFormatComboBox->setCurrentIndex(batch.m_pFormatComboBox->findData(QStringLiteral(".jpg")));
+        ApplyOptions(batch);
         state.ResumeTiming();
+        cores.Start();
         batch.m_pStartButton->click();
         // The run's progress window installs its reporter at the start: the
         // clock goes in front of it (the first row may start before).
         std::optional<CStepClock> clock(std::in_place);
         WaitInEventLoop([&batch] { return !batch.m_pProcessThread && !batch.m_pProgressThread; });
+        cores.Stop();
         state.PauseTiming();
         written = int(QDir(target).entryList(QDir::Files).size());
         const std::vector<CStepClock::SPhoto> photos = clock->Photos();
@@ -345,6 +454,7 @@ void BM_RunToJpegs(benchmark::State &state)
     }
     state.counters["threads"] = threads;
     state.counters["written"] = written;
+    state.counters["cpu_per_wall"] = cores.Ratio();
     for (const auto &[name, values] : steps)
         state.counters[name.toStdString()] = Median(values);
 }
@@ -353,6 +463,69 @@ void BM_RunToJpegs(benchmark::State &state)
 
 BENCHMARK(BM_FolderToRowsAndPreviews)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RunToJpegs)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+namespace {
+
+void PrintUsage()
+{
+    std::cerr << "usage: bench_batch [--folder DIR] [--preset NAME] [--pp-preset NAME] [--format EXT]\n"
+                 "                   [benchmark options]\n"
+                 "       bench_batch --write-folder DIR [--shoot]\n"
+                 "  --folder DIR      the photos of DIR (default: a generated folder of 20)\n"
+                 "  --preset NAME     the sharpening preset of the batch window's box\n"
+                 "  --pp-preset NAME  the post-processing preset of the batch window's box\n"
+                 "  --format EXT      .tif .jpg .tiff .png .jp2, or in HDR mode .hdr .exr .tif32 .pfm\n"
+                 "                    (default .jpg)\n"
+                 "  --benchmark_...   Google Benchmark's own options (--help lists them)"
+              << std::endl;
+}
+
+// Takes this program's options out of argv ("--name VALUE" or
+// "--name=VALUE") and leaves the rest for Google Benchmark. False on a
+// missing value or an unknown output type.
+bool TakeOptions(int &argc, char **argv)
+{
+    static const struct
+    {
+        const char *name;
+        QString SBatchOptions::*field;
+    } kOptions[] = {{"--folder", &SBatchOptions::folder},
+                    {"--preset", &SBatchOptions::preset},
+                    {"--pp-preset", &SBatchOptions::ppPreset},
+                    {"--format", &SBatchOptions::format}};
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        bool taken = false;
+        for (const auto &option : kOptions) {
+            const size_t length = std::strlen(option.name);
+            if (std::strncmp(argv[i], option.name, length) != 0)
+                continue;
+            const char *value = nullptr;
+            if (argv[i][length] == '=')
+                value = argv[i] + length + 1;
+            else if (argv[i][length] == '\0' && i + 1 < argc)
+                value = argv[++i];
+            else if (argv[i][length] != '\0')
+                continue;
+            if (!value || !*value)
+                return false;
+            Options().*option.field = QString::fromLocal8Bit(value);
+            taken = true;
+            break;
+        }
+        if (!taken)
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    QString &format = Options().format;
+    if (!format.startsWith(QLatin1Char('.')))
+        format.prepend(QLatin1Char('.'));
+    format = format.toLower();
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -366,7 +539,19 @@ int main(int argc, char **argv)
             return ok ? 0 : 1;
         }
     }
+    if (!TakeOptions(argc, argv)) {
+        PrintUsage();
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
+    // Whatever Google Benchmark did not take either.
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') {
+            std::cerr << "bench_batch: unknown option " << argv[i] << std::endl;
+            PrintUsage();
+            return 1;
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::_Exit(0);
