@@ -167,7 +167,7 @@ void CCropLabel::mouseMoveEvent(QMouseEvent *e)
 {
     if (HasPicture() && IsMouseInRange(e)) {
         m_pSelection->OnMouseMoveEvent(e);
-        emit SigUpdate(0);
+        emit SigUpdate(CCropWindow::eUPDATE_PICTURE);
     }
     GUI::CBaseLabel::mouseMoveEvent(e);
 }
@@ -176,7 +176,7 @@ void CCropLabel::mousePressEvent(QMouseEvent *e)
 {
     if (HasPicture() && IsMouseInRange(e)) {
         m_pSelection->OnMousePressEvent(e);
-        emit SigUpdate(3);
+        emit SigUpdate(CCropWindow::eUPDATE_ALL);
     }
     GUI::CBaseLabel::mousePressEvent(e);
 }
@@ -185,7 +185,7 @@ void CCropLabel::mouseReleaseEvent(QMouseEvent *e)
 {
     if (HasPicture()) {
         m_pSelection->OnMouseReleaseEvent(e);
-        emit SigUpdate(3);
+        emit SigUpdate(CCropWindow::eUPDATE_ALL);
     }
     GUI::CBaseLabel::mouseReleaseEvent(e);
 }
@@ -194,7 +194,7 @@ void CCropLabel::mouseDoubleClickEvent(QMouseEvent *e)
 {
     if (HasPicture() && m_pSelection->IsHitting(e->position().toPoint())) {
         m_pSelection->Reset();
-        emit SigUpdate(3);
+        emit SigUpdate(CCropWindow::eUPDATE_ALL);
     }
     QWidget::mouseDoubleClickEvent(e);
 }
@@ -203,7 +203,7 @@ void CCropLabel::leaveEvent(QEvent *e)
 {
     if (HasPicture()) {
         m_pSelection->OnLeaveEvent(e);
-        emit SigUpdate(3);
+        emit SigUpdate(CCropWindow::eUPDATE_ALL);
     }
     QWidget::leaveEvent(e);
 }
@@ -236,5 +236,5 @@ void CCropLabel::OnMoveSelection(int iIdx)
                                          {0, -5}, {0, 5}, {-10, 0}, {10, 0}, {0, -10}, {0, 10}};
     const QPoint d = (iIdx >= 0 && iIdx < 12) ? s_Offsets[iIdx] : QPoint(0, 0);
     m_pSelection->OnMoveSelection(d);
-    emit SigUpdate(0);
+    emit SigUpdate(CCropWindow::eUPDATE_PICTURE);
 }

@@ -245,7 +245,7 @@ unsigned int CCropSelection::GetActiveHandle() const
     for (int i = 0; i < iHANDLE_COUNT; ++i)
         if (m_pHandles[i]->IsActive())
             return unsigned(i);
-    return ~0u;
+    return uiNO_HANDLE;
 }
 
 void CCropSelection::OnMousePressEvent(const QMouseEvent *e)

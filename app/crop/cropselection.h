@@ -60,6 +60,8 @@ class CCropSelection
 {
 public:
     static constexpr int iHANDLE_COUNT = 9;
+    // What GetActiveHandle answers while no handle is active.
+    static constexpr unsigned int uiNO_HANDLE = ~0u;
     static constexpr float fSPIRAL_FLIP_MARGIN = 0.05f;
     static constexpr float fSPIRAL_SEGMENT_MIN = 5.0f;
 

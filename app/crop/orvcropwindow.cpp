@@ -462,8 +462,8 @@ void CCropWindow::Update(unsigned int uiFlags)
     } else {
         std::cout << "CCropWindow::Update() -> Skipping image update." << std::endl;
     }
-    if (uiFlags & 1u) {
-        UpdateTopControls((uiFlags & 2u) != 0);
+    if (uiFlags & eUPDATE_CONTROLS) {
+        UpdateTopControls((uiFlags & eUPDATE_MOVE_FOCUS) != 0);
         UpdateDialogControls();
     }
 }
@@ -529,7 +529,7 @@ void CCropWindow::OnAspectSelected(int iIdx)
     }
     m_CropData.m_fAspectRatio = m_AspectRatio.Ratio();
     m_pCropLabel->Reset();
-    Update(3);
+    Update(eUPDATE_ALL);
 }
 
 void CCropWindow::OnAspectValueChanged(int iIdx)
@@ -553,13 +553,13 @@ void CCropWindow::OnAspectValueChanged(int iIdx)
     m_AspectRatio.SetValue(1, b);
     m_CropData.m_fAspectRatio = m_AspectRatio.Ratio();
     m_pCropLabel->Reset();
-    Update(1);
+    Update(eUPDATE_CONTROLS);
 }
 
 void CCropWindow::OnAspectReset()
 {
     m_pCropLabel->Reset();
-    Update(3);
+    Update(eUPDATE_ALL);
 }
 
 void CCropWindow::OnHelperChanged(int iButtonId)
@@ -582,45 +582,45 @@ void CCropWindow::OnHelperChanged(int iButtonId)
         m_CropData.m_fHelperRatio = -1.0f;
         break;
     }
-    Update(3);
+    Update(eUPDATE_ALL);
 }
 
 void CCropWindow::OnEnableCenter(bool bState)
 {
     std::cout << "CCropWindow::OnEnableCenter()-> " << (bState ? 1 : 0) << std::endl;
     m_CropData.m_bShowCenter = bState;
-    Update(3);
+    Update(eUPDATE_ALL);
 }
 
 void CCropWindow::OnHelperFlipX(bool bState)
 {
     m_CropData.m_bHelperFlipX = bState;
-    Update(3);
+    Update(eUPDATE_ALL);
 }
 
 void CCropWindow::OnHelperFlipY(bool bState)
 {
     m_CropData.m_bHelperFlipY = bState;
-    Update(3);
+    Update(eUPDATE_ALL);
 }
 
 void CCropWindow::OnBackgroundChanged(bool bState)
 {
     m_CropData.m_bTextBackground = bState;
-    Update(3);
+    Update(eUPDATE_ALL);
 }
 
 void CCropWindow::OnSubTitleChanged(QString strSubTitle)
 {
     m_CropData.m_strSubTitle = strSubTitle;
-    Update(3);
+    Update(eUPDATE_ALL);
 }
 
 void CCropWindow::OnSizeChanged(int iButtonId)
 {
     if (iButtonId >= 0 && iButtonId <= 2)
         m_CropData.m_iFontSize = iButtonId;
-    Update(3);
+    Update(eUPDATE_ALL);
 }
 
 void CCropWindow::OnPositionChanged(int iButtonId)
@@ -629,13 +629,13 @@ void CCropWindow::OnPositionChanged(int iButtonId)
         m_CropData.m_bTextBottom = true;
     else if (iButtonId == 1)
         m_CropData.m_bTextBottom = false;
-    Update(3);
+    Update(eUPDATE_ALL);
 }
 
 void CCropWindow::OnResetClicked()
 {
     Reset();
-    Update(3);
+    Update(eUPDATE_ALL);
 }
 
 void CCropWindow::OnAccept()

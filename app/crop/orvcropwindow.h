@@ -31,6 +31,17 @@ class CCropWindow : public GUI::CDialog
 public:
     enum EMode { eSAVE_RESULT = 0, eEXPOSURE_SERIES = 1 };
 
+    // The update flags: the picture is always rendered again; the top and
+    // dialog controls are brought up to date; the aspect boxes may take the
+    // focus.
+    enum EUpdate : quint32
+    {
+        eUPDATE_PICTURE = 0,
+        eUPDATE_CONTROLS = 1,
+        eUPDATE_MOVE_FOCUS = 2,
+        eUPDATE_ALL = 3,
+    };
+
     static constexpr float fWINDOW_SCALE = 0.8f;
     static constexpr float fHANDLE_SIZE_REFERENCE = 1440.0f;
     static constexpr float fHANDLE_BASE_SIZE = 3.0f;

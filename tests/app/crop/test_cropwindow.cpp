@@ -354,7 +354,7 @@ TEST_F(CropWindowTest, AViewWithoutRoomRendersNothing)
         view->setPixmap(QPixmap());
         view->Reset();
         view->setFixedSize(2 * view->BorderSize(), 2 * view->BorderSize() + 5);
-        w.Update(3);
+        w.Update(CCropWindow::eUPDATE_ALL);
         EXPECT_TRUE(view->pixmap().isNull());
         EXPECT_TRUE(view->Selection()->Frame().IsEmpty());
         Child<QPushButton>(w, "cancel")->click();
