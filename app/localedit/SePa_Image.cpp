@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdio>
 
+using enum ISelectivePainterWindow::EUpdate;
+
 namespace {
 bool IsEmptyRect(const Helper::CRect &r) { return !r.IsValid(); }
 int RoundHalfAway(double v) { return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
@@ -209,7 +211,7 @@ void CSePa_Image::SetZoomParam(const QPointF &centre, float factor)
     CalcParam();
     emit SigSetZoomAera(m_fRectZoomAeraRel);
     const CSePa_Painter &painter = m_pSelectivePainter->Painter();
-    emit SigUpdate(painter.IsDrawMode() ? 0x04 : painter.IsPickMode() ? 0x08 : 0);
+    emit SigUpdate(painter.IsDrawMode() ? eUPDATE_BRUSH : painter.IsPickMode() ? eUPDATE_PICK : eUPDATE_REPAINT);
 }
 
 void CSePa_Image::SetZoom(const QPointF &centre, float size) { SetZoomParam(centre, SizeToZoomFactor(size)); }
@@ -321,17 +323,17 @@ void CSePa_Image::UpdateImage()
 void CSePa_Image::Update(quint32 flags)
 {
     CSePa_Painter &painter = m_pSelectivePainter->Painter();
-    if (painter.IsDrawMode() && (flags & 0x04)) {
+    if (painter.IsDrawMode() && (flags & eUPDATE_BRUSH)) {
         painter.GenerateBrush(m_ptBrush, GetImagePos(m_ptBrush));
         painter.CommitBrush();
     }
-    if (painter.IsPickMode() && (flags & 0x08))
+    if (painter.IsPickMode() && (flags & eUPDATE_PICK))
         painter.Pick(GetImagePos(m_ptBrush), true);
-    if (flags & 0x01)
+    if (flags & eUPDATE_IMAGE)
         UpdateImage();
     UpdateCursor();
     UpdatePartialRepaint();
-    const QRegion region = ((flags & 0x10) && !(flags & 0x01)) ? GetPartialRepaintRegion() : QRegion();
+    const QRegion region = ((flags & eUPDATE_PARTIAL) && !(flags & eUPDATE_IMAGE)) ? GetPartialRepaintRegion() : QRegion();
     if (region.isEmpty())
         repaint();
     else
@@ -458,7 +460,7 @@ void CSePa_Image::Press(QMouseEvent *event)
             } else if (GUI::IsContextButton(event->button())) {
                 m_bShowSource = true;
                 StartDrag(pos);
-                flags = 0x01;
+                flags = eUPDATE_IMAGE;
             }
         }
         emit SigUpdate(flags);
@@ -472,11 +474,11 @@ void CSePa_Image::mouseMoveEvent(QMouseEvent *event)
     const CSePa_Painter &painter = m_pSelectivePainter->Painter();
     if (!m_bDragging) {
         if (painter.IsDrawMode())
-            emit SigUpdate(0x14);
+            emit SigUpdate(eUPDATE_BRUSH | eUPDATE_PARTIAL);
         else if (painter.IsPickMode())
-            emit SigUpdate(0x08);
+            emit SigUpdate(eUPDATE_PICK);
         else if (painter.IsFillMode())
-            emit SigUpdate(0);
+            emit SigUpdate(eUPDATE_REPAINT);
         return;
     }
     if (m_fZoomFactor <= 0.0f)
@@ -511,14 +513,14 @@ void CSePa_Image::Release()
     if (m_bDragging) {
         m_bDragging = false;
         m_bDragMoved = false;
-        flags = 0x04;
+        flags = eUPDATE_BRUSH;
     } else if ((painter.IsDrawMode() && painter.EndDrawBlock()) || (painter.IsPickMode() && painter.EndPickBlock()) ||
                (painter.IsFillMode() && painter.EndFillBlock())) {
-        flags = 0x01;
+        flags = eUPDATE_IMAGE;
     }
     if (m_bShowSource) {
         m_bShowSource = false;
-        flags |= 0x01;
+        flags |= eUPDATE_IMAGE;
     }
     emit SigUpdate(flags);
 }
@@ -544,7 +546,7 @@ void CSePa_Image::leaveEvent(QEvent *event)
         m_pSelectivePainter->MaskContainer().ClearOverlayMask();
     if (!painter.IsDrawBlockOpen()) {
         SetBrushPosition(Helper::CPoint(-1, -1));
-        emit SigUpdate(0x04);
+        emit SigUpdate(eUPDATE_BRUSH);
     }
     if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();

@@ -238,7 +238,7 @@ void CSePa_MaskContainer::OnSelectMask(const Desc &mask)
     GenerateSelectedMaskImage(SSePa_Brush());
     if (m_pSelectivePainter)
         m_pSelectivePainter->Painter().CalcResult(SSePa_Brush());
-    emit SigUpdate(1);
+    emit SigUpdate(ISelectivePainterWindow::eUPDATE_IMAGE);
 }
 
 namespace {

@@ -21,6 +21,8 @@
 
 #include <cstdio>
 
+using enum ISelectivePainterWindow::EUpdate;
+
 namespace {
 const char *const kStandardNames[12] = {
     QT_TRANSLATE_NOOP("CSePa_MaskControls", "mask_standard_originalblend"),
@@ -392,7 +394,7 @@ void CSePa_MaskControls::OnTypeSelected(int iTypeIdx, bool bForce)
     m_pTypeControlStack->SetCurrentIndex(iTypeIdx);
     InitSubTypeSelector();
     InitTypeControls();
-    emit SigUpdate(0);
+    emit SigUpdate(eUPDATE_REPAINT);
 }
 
 void CSePa_MaskControls::InitSubTypeSelector()
@@ -486,14 +488,14 @@ void CSePa_MaskControls::OnActivate()
 {
     m_pSelectivePainter->MaskContainer().GetSelectedMaskParam().bActive = m_pActivateButton->isChecked();
     Recompute();
-    emit SigUpdate(1);
+    emit SigUpdate(eUPDATE_IMAGE);
 }
 
 void CSePa_MaskControls::OnIntensity()
 {
     m_pSelectivePainter->MaskContainer().GetSelectedMaskParam().fIntensityRel = m_pIntensitySlider->GetValueFloat();
     Recompute();
-    emit SigUpdate(1);
+    emit SigUpdate(eUPDATE_IMAGE);
 }
 
 void CSePa_MaskControls::OnRemove()
@@ -517,7 +519,7 @@ void CSePa_MaskControls::OnRemove()
     masks.GetSelectedMaskParam().Reset();
     masks.ClearSelectedMask();
     Recompute();
-    emit SigUpdate(1);
+    emit SigUpdate(eUPDATE_IMAGE);
 }
 
 void CSePa_MaskControls::OnUndo()
@@ -525,7 +527,7 @@ void CSePa_MaskControls::OnUndo()
     const bool restored = m_pSelectivePainter->MaskContainer().CopyUndoToSelectedMask();
     if (restored)
         Recompute();
-    emit SigUpdate(restored ? 1 : 0);
+    emit SigUpdate(restored ? eUPDATE_IMAGE : eUPDATE_REPAINT);
 }
 
 void CSePa_MaskControls::OnOperation(int iIdx)
@@ -542,7 +544,7 @@ void CSePa_MaskControls::PerformOperation(CSePa_MaskContainer::EMaskOperations o
     if (!masks.PerformOnSelectedMask(op, strong))
         return;
     Recompute();
-    emit SigUpdate(1);
+    emit SigUpdate(eUPDATE_IMAGE);
 }
 
 void CSePa_MaskControls::OnInvert()
@@ -551,7 +553,7 @@ void CSePa_MaskControls::OnInvert()
     masks.CopySelectedMaskToUndo();
     masks.InvertSelectedMask();
     Recompute();
-    emit SigUpdate(1);
+    emit SigUpdate(eUPDATE_IMAGE);
 }
 
 void CSePa_MaskControls::OnClear()
@@ -560,13 +562,13 @@ void CSePa_MaskControls::OnClear()
     masks.CopySelectedMaskToUndo();
     masks.ClearSelectedMask();
     Recompute();
-    emit SigUpdate(1);
+    emit SigUpdate(eUPDATE_IMAGE);
 }
 
 void CSePa_MaskControls::OnCopy()
 {
     m_pSelectivePainter->MaskContainer().CopySelectedMaskToClipboard();
-    emit SigUpdate(0);
+    emit SigUpdate(eUPDATE_REPAINT);
 }
 
 void CSePa_MaskControls::OnPaste()
@@ -576,13 +578,13 @@ void CSePa_MaskControls::OnPaste()
     const bool pasted = masks.CopyClipboardToSelectedMask();
     if (pasted)
         Recompute();
-    emit SigUpdate(pasted ? 1 : 0);
+    emit SigUpdate(pasted ? eUPDATE_IMAGE : eUPDATE_REPAINT);
 }
 
 void CSePa_MaskControls::OnSave()
 {
     m_pSelectivePainter->MaskContainer().SaveSelectedMask();
-    emit SigUpdate(0);
+    emit SigUpdate(eUPDATE_REPAINT);
 }
 
 void CSePa_MaskControls::OnLoad()
@@ -592,7 +594,7 @@ void CSePa_MaskControls::OnLoad()
     const bool loaded = masks.LoadToSelectedMask();
     if (loaded)
         Recompute();
-    emit SigUpdate(loaded ? 1 : 0);
+    emit SigUpdate(loaded ? eUPDATE_IMAGE : eUPDATE_REPAINT);
 }
 
 void CSePa_MaskControls::CreateShortcuts(CShortcutHelper *helper)

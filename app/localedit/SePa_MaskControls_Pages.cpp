@@ -158,7 +158,7 @@ void CSePa_MaskControls::SetParam(T SSePa_MaskParam::*field, T value)
 {
     m_pSelectivePainter->MaskContainer().GetSelectedMaskParam().*field = value;
     Recompute();
-    emit SigUpdate(1);
+    emit SigUpdate(ISelectivePainterWindow::eUPDATE_IMAGE);
 }
 
 void CSePa_MaskControls::COM_OnZoom() { SetParam(&SSePa_MaskParam::fCOM_ZoomRel, m_pCOM_ZoomSlider->GetValueFloat()); }
@@ -217,7 +217,7 @@ void CSePa_MaskControls::Common_OnDefaults()
         return;
     masks.GetSelectedMaskParam().SetParamDefaults();
     Recompute();
-    emit SigUpdate(1);
+    emit SigUpdate(ISelectivePainterWindow::eUPDATE_IMAGE);
 }
 
 // ---- texture choice ----------------------------------------------------------------
@@ -234,7 +234,7 @@ void CSePa_MaskControls::OnTextureSelected(int iTextureIdx)
         return;
     param.iTXT_TextureIdx = iTextureIdx;
     Recompute();
-    emit SigUpdate(1);
+    emit SigUpdate(ISelectivePainterWindow::eUPDATE_IMAGE);
 }
 
 // ---- composite picture -------------------------------------------------------------
@@ -247,7 +247,7 @@ void CSePa_MaskControls::COM_OnImageClicked()
     // button draws the new content only after it was cleared.
     m_pCOM_Thumbnail->Clear();
     Recompute();
-    emit SigUpdate(1);
+    emit SigUpdate(ISelectivePainterWindow::eUPDATE_IMAGE);
 }
 
 namespace {

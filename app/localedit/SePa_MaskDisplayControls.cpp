@@ -106,13 +106,13 @@ void CSePa_MaskDisplayControls::ToggleMaskOpacityOverwrite(float v)
         m_bOpacityOverwrite = true;
         m_fOpacityOverwrite = v;
     }
-    emit SigUpdate(0);
+    emit SigUpdate(ISelectivePainterWindow::eUPDATE_REPAINT);
 }
 
 void CSePa_MaskDisplayControls::OnMaskOpacity()
 {
     m_fMaskOpacity = m_pOpacitySlider->GetValueFloat();
-    emit SigUpdate(0);
+    emit SigUpdate(ISelectivePainterWindow::eUPDATE_REPAINT);
 }
 
 void CSePa_MaskDisplayControls::OnOpacityOverwriteMin()
@@ -134,7 +134,7 @@ void CSePa_MaskDisplayControls::OnMaskColorChanged(int iButtonId)
     m_iMaskColor = iButtonId;
     SetMaskOpacitySliderStyle();
     m_pSelectivePainter->MaskContainer().RefreshSelectedMaskImage();
-    emit SigUpdate(0);
+    emit SigUpdate(ISelectivePainterWindow::eUPDATE_REPAINT);
 }
 
 void CSePa_MaskDisplayControls::CreateShortcuts(CShortcutHelper *helper)

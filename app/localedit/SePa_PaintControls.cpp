@@ -18,6 +18,8 @@
 
 #include <cstdio>
 
+using enum ISelectivePainterWindow::EUpdate;
+
 namespace {
 
 struct SEditButton
@@ -32,18 +34,18 @@ struct SEditButton
 };
 
 const SEditButton kEditButtons[7] = {
-    {"SP_paint_add", "tooltip Selective Painter Window Paint Mode Add", true, 0, CSePa_Painter::eAdd, 0x04, "paintModeAdd"},
-    {"SP_paint_add_clip", "tooltip Selective Painter Window Paint Mode Add Clip", true, 10, CSePa_Painter::eAddClip, 0x04,
+    {"SP_paint_add", "tooltip Selective Painter Window Paint Mode Add", true, 0, CSePa_Painter::eAdd, eUPDATE_BRUSH, "paintModeAdd"},
+    {"SP_paint_add_clip", "tooltip Selective Painter Window Paint Mode Add Clip", true, 10, CSePa_Painter::eAddClip, eUPDATE_BRUSH,
      "paintModeAddClip"},
-    {"SP_paint_sub", "tooltip Selective Painter Window Paint Mode Subtract", true, 0, CSePa_Painter::eSubtract, 0x04,
+    {"SP_paint_sub", "tooltip Selective Painter Window Paint Mode Subtract", true, 0, CSePa_Painter::eSubtract, eUPDATE_BRUSH,
      "paintModeSubtract"},
     {"SP_paint_sub_clip", "tooltip Selective Painter Window Paint Mode Subtract Clip", true, 10,
-     CSePa_Painter::eSubtractClip, 0x04, "paintModeSubtractClip"},
-    {"SP_paint_smooth", "tooltip Selective Painter Window Paint Mode Smooth", true, 10, CSePa_Painter::eSmooth, 0x04,
+     CSePa_Painter::eSubtractClip, eUPDATE_BRUSH, "paintModeSubtractClip"},
+    {"SP_paint_smooth", "tooltip Selective Painter Window Paint Mode Smooth", true, 10, CSePa_Painter::eSmooth, eUPDATE_BRUSH,
      "paintModeSmooth"},
-    {"SP_create_mask", "tooltip Selective Painter Window Paint Mode Pick", false, 0, CSePa_Painter::ePick, 0x08,
+    {"SP_create_mask", "tooltip Selective Painter Window Paint Mode Pick", false, 0, CSePa_Painter::ePick, eUPDATE_PICK,
      "paintModePick"},
-    {"SP_fill_mask", "tooltip Selective Painter Window Paint Mode Fill", true, 0, CSePa_Painter::eFill, 0, "paintModeFill"},
+    {"SP_fill_mask", "tooltip Selective Painter Window Paint Mode Fill", true, 0, CSePa_Painter::eFill, eUPDATE_REPAINT, "paintModeFill"},
 };
 
 QPushButton *MakeModeButton(QWidget *parent, const char *icon, const QString &tooltip)
@@ -271,14 +273,14 @@ void CSePa_PaintControls::OnBrushMode(int id)
 {
     std::printf("CSePa_PaintControls::OnBrushMode()\n");
     m_PaintParam.EnableRayCast(id == 1);
-    emit SigUpdate(0x04);
+    emit SigUpdate(eUPDATE_BRUSH);
 }
 
 void CSePa_PaintControls::OnPickMode(int id)
 {
     std::printf("CSePa_PaintControls::OnPickMode()\n");
     m_PaintParam.EnablePickLuminance(id == 1);
-    emit SigUpdate(0);
+    emit SigUpdate(eUPDATE_REPAINT);
 }
 
 void CSePa_PaintControls::OnBrushSize()
@@ -286,7 +288,7 @@ void CSePa_PaintControls::OnBrushSize()
     std::printf("CSePa_PaintControls::OnBrushSize()\n");
     if (GUI::CSlider *s = Slider(0, m_iSizeIdx))
         m_PaintParam.SetBrushSizeRel(s->GetValueFloat());
-    emit SigUpdate(0x14);
+    emit SigUpdate(eUPDATE_BRUSH | eUPDATE_PARTIAL);
 }
 
 void CSePa_PaintControls::OnTolerance()
@@ -294,7 +296,7 @@ void CSePa_PaintControls::OnTolerance()
     std::printf("CSePa_PaintControls::OnTolerance()\n");
     if (GUI::CSlider *s = Slider(0, m_iToleranceIdx))
         m_PaintParam.SetToleranceRel(s->GetValueFloat());
-    emit SigUpdate(0x14);
+    emit SigUpdate(eUPDATE_BRUSH | eUPDATE_PARTIAL);
 }
 
 void CSePa_PaintControls::OnOpacity()
@@ -302,7 +304,7 @@ void CSePa_PaintControls::OnOpacity()
     std::printf("CSePa_PaintControls::OnOpacity()\n");
     if (GUI::CSlider *s = Slider(1, m_iOpacityIdx))
         m_PaintParam.SetOpacityRel(s->GetValueFloat());
-    emit SigUpdate(0x14);
+    emit SigUpdate(eUPDATE_BRUSH | eUPDATE_PARTIAL);
 }
 
 void CSePa_PaintControls::OnEdgeDetect()
@@ -310,7 +312,7 @@ void CSePa_PaintControls::OnEdgeDetect()
     std::printf("CSePa_PaintControls::OnEdgeDetect()\n");
     if (GUI::CSlider *s = Slider(2, m_iEdgeDetectIdx))
         m_PaintParam.SetEdgeDetectRel(s->GetValueFloat());
-    emit SigUpdate(0x14);
+    emit SigUpdate(eUPDATE_BRUSH | eUPDATE_PARTIAL);
 }
 
 void CSePa_PaintControls::OnSoftness()
@@ -318,7 +320,7 @@ void CSePa_PaintControls::OnSoftness()
     std::printf("CSePa_PaintControls::OnSoftness()\n");
     if (GUI::CSlider *s = Slider(3, m_iSoftnessIdx))
         m_PaintParam.SetSoftnessRel(s->GetValueFloat());
-    emit SigUpdate(0x14);
+    emit SigUpdate(eUPDATE_BRUSH | eUPDATE_PARTIAL);
 }
 
 void CSePa_PaintControls::CreateShortcuts(CShortcutHelper *helper)

@@ -92,8 +92,8 @@ int CSePa_PaintParam::GetBrushSize() const
 CSePa_PaintParam::SParam CSePa_PaintParam::GetParam() const
 {
     SParam p;
-    p.iPickMode = m_bPickLuminance ? 2 : 1;
-    p.iBrushMode = m_bRayCast ? 1 : 2;
+    p.ePickMode = m_bPickLuminance ? ePICK_LUMINANCE : ePICK_COLOUR;
+    p.eBrushMode = m_bRayCast ? eBRUSH_RAY_CAST : eBRUSH_FILL;
     p.iBrushSize = GetBrushSize();
     p.fBrushSizeRel = Helper::MathClamp(static_cast<float>(p.iBrushSize) * 0.0009765625f, 0.0f, 1.0f);
     p.fOpacity = Helper::MathLerp<float>(m_OpacityRange.Min(), m_OpacityRange.Max(), m_fOpacityRel);
@@ -271,7 +271,7 @@ bool CSePa_Painter::IsPositionAvailable(const Helper::CPoint &p) const
 void CSePa_Painter::CalcBrushAt(const Helper::CPoint &point, const Helper::SImageMetric &source) const
 {
     const CSePa_PaintParam::SParam p = m_pSelectivePainter->GetPaintParam().GetParam();
-    MP_UI_CalcSPBrush(p.iBrushMode, point.x, point.y, source.m_Size.width, source.m_Size.height, source.m_pBuffer,
+    MP_UI_CalcSPBrush(p.eBrushMode, point.x, point.y, source.m_Size.width, source.m_Size.height, source.m_pBuffer,
                       p.fBrushSizeRel, p.fOpacity, p.fEdgeDetect, p.fSoftness);
 }
 
@@ -372,8 +372,9 @@ void CSePa_Painter::Pick(const Helper::CPoint &pt, bool overlay)
         return;
     }
     const CSePa_PaintParam::SParam p = m_pSelectivePainter->GetPaintParam().GetParam();
-    MP_UI_CreateMaskAtPos(p.iPickMode == 1 ? 1 : 0, overlay ? 0 : 1, pt.x, pt.y, target.Width(), target.Height(),
-                          p.fTolerance, target.Data(), source.m_pBuffer);
+    const int colour = p.ePickMode == CSePa_PaintParam::ePICK_COLOUR ? 1 : 0;
+    MP_UI_CreateMaskAtPos(colour, overlay ? 0 : 1, pt.x, pt.y, target.Width(), target.Height(), p.fTolerance,
+                          target.Data(), source.m_pBuffer);
     if (overlay)
         masks.UtilizeOverlayMask();
     else

@@ -5,6 +5,7 @@
 
 #include "helper/helper_buffers.h"
 #include "helper/helper_types.h"
+#include "engine/core/MP_calc_spbrush.h"
 #include "engine/core/MP_calc_spdata.h"
 
 #include <QtCore/QObject>
@@ -33,11 +34,26 @@ struct SSePa_Brush
 class CSePa_PaintParam
 {
 public:
+    // What a pick compares: the colour or the luminance around the point.
+    enum EPickMode : int
+    {
+        ePICK_NONE = 0,
+        ePICK_COLOUR = 1,
+        ePICK_LUMINANCE = 2,
+    };
+    // How the brush is shaped: by rays or by a fill, both stopping at edges.
+    enum EBrushMode : int
+    {
+        eBRUSH_NONE = 0,
+        eBRUSH_RAY_CAST = kSPBrushRayCast,
+        eBRUSH_FILL = kSPBrushFill,
+    };
+
     struct SParam
     {
         void Reset() { *this = SParam(); }
-        int iPickMode = 0;  // 2 luminance, 1 colour
-        int iBrushMode = 0; // 1 ray cast, 2 fill
+        EPickMode ePickMode = ePICK_NONE;
+        EBrushMode eBrushMode = eBRUSH_NONE;
         int iBrushSize = 0;
         float fBrushSizeRel = 0.0f;
         float fOpacity = 0.0f;

@@ -76,13 +76,13 @@ void CSePa_CentralControls::OnOpenSelector(int iSelectedTextureIdx)
     ShowArea(eAREA_SELECTOR);
     m_pSelector->Init(iSelectedTextureIdx);
     emit SigStopPainting();
-    emit SigUpdate(0);
+    emit SigUpdate(ISelectivePainterWindow::eUPDATE_REPAINT);
 }
 
 void CSePa_CentralControls::OnCloseSelector()
 {
     ShowArea(eAREA_IMAGE);
-    emit SigUpdate(0);
+    emit SigUpdate(ISelectivePainterWindow::eUPDATE_REPAINT);
 }
 
 void CSePa_CentralControls::Init()
@@ -128,7 +128,7 @@ void CSePa_Radar::Exit() { setPixmap(QPixmap()); }
 
 void CSePa_Radar::Update(quint32 flags)
 {
-    if (flags & 0x02)
+    if (flags & ISelectivePainterWindow::eUPDATE_RADAR)
         UpdateImage();
     update();
 }

@@ -167,7 +167,7 @@ void CSelectivePainter::Update(quint32 flags)
 
 void CSelectivePainter::showEvent(QShowEvent *event)
 {
-    Update(0x03);
+    Update(eUPDATE_IMAGE | eUPDATE_RADAR);
     GUI::CDialog::showEvent(event);
 }
 

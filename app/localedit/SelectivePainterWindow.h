@@ -16,6 +16,20 @@ class CSePa_PaintParam;
 class ISelectivePainterWindow
 {
 public:
+    // The update flags: none repaints the picture only; build the composite
+    // picture anew; build the radar's picture anew; move the brush with the
+    // pointer (drawing modes); move the pick preview with the pointer (pick
+    // mode); repaint only the region the brush touched.
+    enum EUpdate : quint32
+    {
+        eUPDATE_REPAINT = 0,
+        eUPDATE_IMAGE = 0x01,
+        eUPDATE_RADAR = 0x02,
+        eUPDATE_BRUSH = 0x04,
+        eUPDATE_PICK = 0x08,
+        eUPDATE_PARTIAL = 0x10,
+    };
+
     virtual ~ISelectivePainterWindow() = default;
 
     // The window's parts.

@@ -31,8 +31,8 @@ TEST(SePaPaintParam, SizesAndClamps)
     p.EnableRayCast(true);
     p.EnablePickLuminance(true);
     const CSePa_PaintParam::SParam s = p.GetParam();
-    EXPECT_EQ(s.iBrushMode, 1);
-    EXPECT_EQ(s.iPickMode, 2);
+    EXPECT_EQ(s.eBrushMode, 1);
+    EXPECT_EQ(s.ePickMode, 2);
     EXPECT_EQ(s.iBrushSize, 1024);
     EXPECT_FLOAT_EQ(s.fBrushSizeRel, 1.0f);
 }
