@@ -342,10 +342,10 @@ void CRawModule::Update(quint32 uiUpdateFlags)
 {
     UpdateControls();
     m_pOptions->Update();
-    m_pControls->Update((uiUpdateFlags & 4u) != 0);
+    m_pControls->Update((uiUpdateFlags & eUPDATE_CONTROLS) != 0);
     const unsigned int sourceIdx = m_pExposureStrip->GetSelectedExposureSourceIdx();
-    m_pImage->Update((uiUpdateFlags & 1u) != 0, sourceIdx, m_Data);
-    m_pExposureStrip->Update((uiUpdateFlags & 2u) != 0, m_Data);
+    m_pImage->Update((uiUpdateFlags & eUPDATE_IMAGE) != 0, sourceIdx, m_Data);
+    m_pExposureStrip->Update((uiUpdateFlags & eUPDATE_EXPOSURES) != 0, m_Data);
     m_pSelector->Update();
 }
 
@@ -372,7 +372,7 @@ void CRawModule::OnProfileDataSet(bool bOpenModifiedGroups, bool bUpdateImages)
     m_Data.m_iVersionMinor = profile.m_iVersionMinor;
     m_pControls->SetResetValues();
     m_pControls->SetOpenModifiedGroups(bOpenModifiedGroups);
-    Update(bUpdateImages ? 7u : 4u);
+    Update(bUpdateImages ? eUPDATE_ALL : eUPDATE_CONTROLS);
 }
 
 void CRawModule::OnResetToDefaults()
@@ -385,7 +385,7 @@ void CRawModule::OnResetToDefaults()
     m_Data.CopySettings(m_pControls->m_DefaultData);
     m_pControls->SetResetValues();
     m_pControls->SetOpenModifiedGroups(true);
-    Update(7);
+    Update(eUPDATE_ALL);
 }
 
 void CRawModule::OnFinish()

@@ -35,6 +35,18 @@ class CRawModule : public GUI::CDialog
     Q_OBJECT
 
 public:
+    // The update flags: none brings the options and the selector up to date
+    // only; the picture is rendered again; the exposure strip is rebuilt; the
+    // module controls are set from the data.
+    enum EUpdate : quint32
+    {
+        eUPDATE_NONE = 0,
+        eUPDATE_IMAGE = 1,
+        eUPDATE_EXPOSURES = 2,
+        eUPDATE_CONTROLS = 4,
+        eUPDATE_ALL = 7,
+    };
+
     // What the window reads of and hands to the program around it.
     struct SHost
     {

@@ -442,7 +442,7 @@ void CRawModuleControls::OnControlUpdated()
     for (CRawModuleCheckBox *box : m_CheckBoxes)
         changed = SetValue(box->m_Desc.m_eValue, box->GetValue()) || changed;
     if (changed)
-        emit SigUpdate(7);
+        emit SigUpdate(CRawModule::eUPDATE_ALL);
 }
 
 void CRawModuleControls::MarkModifiedGroups()
@@ -512,7 +512,7 @@ void CRawModuleControls::OnGroupSelected(int iSelectedGroup)
         m_bOpenModifiedGroups = true;
     m_bUpdateGroups = true;
     m_iSelectedGroup = iSelectedGroup;
-    emit SigUpdate(4);
+    emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
 }
 
 void CRawModuleControls::OnGroupDefaults(int iGroup)
@@ -533,7 +533,7 @@ void CRawModuleControls::OnGroupDefaults(int iGroup)
     ResetGroup(Values(), tables.SpinBoxDescs(), m_DefaultData, iGroup);
     ResetGroup(Values(), tables.CheckBoxDescs(), m_DefaultData, iGroup);
     SetResetValues();
-    emit SigUpdate(7);
+    emit SigUpdate(CRawModule::eUPDATE_ALL);
 }
 
 void CRawModuleControls::OnCollapseGroup()
@@ -543,7 +543,7 @@ void CRawModuleControls::OnCollapseGroup()
         return;
     std::printf("CRawModuleControls::OnCollapseGroup -> Redraw grid.\n");
     std::fflush(stdout);
-    emit SigUpdate(0);
+    emit SigUpdate(CRawModule::eUPDATE_NONE);
 }
 
 void CRawModuleControls::OnPipette(bool bState)
@@ -562,7 +562,7 @@ void CRawModuleControls::OnSetColor(QColor color)
         const SRawModuleSpinBoxDesc &desc = m_SpinBoxes[i]->m_Desc;
         Values().SetValue(desc.m_eValue, desc.GetRel(components[i]));
     }
-    emit SigUpdate(7);
+    emit SigUpdate(CRawModule::eUPDATE_ALL);
 }
 
 void CRawModuleControls::OnResetColor()
@@ -575,17 +575,17 @@ void CRawModuleControls::OnResetColor()
 void CRawModuleControls::OnGridEnable(bool bState)
 {
     m_bGridEnabled = bState;
-    emit SigUpdate(4);
+    emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
 }
 
 void CRawModuleControls::OnGridSize()
 {
     m_fGridSize = m_pGridSizeSlider->GetValueFloat();
-    emit SigUpdate(4);
+    emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
 }
 
 void CRawModuleControls::OnGridOpacity()
 {
     m_fGridOpacity = m_pGridOpacitySlider->GetValueFloat();
-    emit SigUpdate(4);
+    emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
 }

@@ -78,7 +78,7 @@ void CRawModuleExposureLabel::showEvent(QShowEvent *event)
     if (NeedsCalc())
         QTimer::singleShot(0, this, [this] {
             if (NeedsCalc() && !IsCalculating())
-                emit SigUpdate(4);
+                emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
         });
 }
 
@@ -309,13 +309,13 @@ void CRawModuleExposureSeries::Update(bool bForce, const SRawModuleData &data)
 void CRawModuleExposureSeries::OnExposureClicked(int iIdx)
 {
     SelectExposure(iIdx);
-    emit SigUpdate(5);
+    emit SigUpdate(CRawModule::eUPDATE_IMAGE | CRawModule::eUPDATE_CONTROLS);
 }
 
 void CRawModuleExposureSeries::OnSliderValueChanged(int)
 {
     if (GetNumNeedsCalc() > 0)
-        emit SigUpdate(4);
+        emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
 }
 
 void CRawModuleExposureSeries::AdjustScrollAera()

@@ -258,7 +258,7 @@ void CRawModuleImage::OnWheel(int iDelta)
     if (m_iMouseMode != 0)
         return;
     Zoom(iDelta >= 0 ? fZOOM_DELTA : 1.0f / fZOOM_DELTA);
-    emit SigUpdate(4);
+    emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
 }
 
 void CRawModuleImage::mousePressEvent(QMouseEvent *event)
@@ -278,7 +278,7 @@ void CRawModuleImage::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() == Qt::RightButton && m_iMouseMode == 0)
         ShowSourceImage();
-    emit SigUpdate(4);
+    emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
     CRawModuleLabel::mousePressEvent(event);
     // The press stays with the preview: passed on to the window it would
     // count as a press elsewhere and abort a pick.
@@ -294,7 +294,7 @@ void CRawModuleImage::mouseReleaseEvent(QMouseEvent *event)
     if (m_iMouseMode == 1)
         m_iMouseMode = 0;
     m_PanAnchor = QPointF(0.0, 0.0);
-    emit SigUpdate(4);
+    emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
     CRawModuleLabel::mouseReleaseEvent(event);
     event->accept();
 }
@@ -309,7 +309,7 @@ void CRawModuleImage::mouseDoubleClickEvent(QMouseEvent *event)
         } else {
             SetZoomFactor(1.0f);
         }
-        emit SigUpdate(4);
+        emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
     }
     CRawModuleLabel::mouseDoubleClickEvent(event);
 }
@@ -323,7 +323,7 @@ void CRawModuleImage::mouseMoveEvent(QMouseEvent *event)
         m_ZoomCenter.rx() -= (v.x() - m_PanAnchor.x()) * m_FitRatio.x() / double(m_fZoomFactor);
         m_PanAnchor = v;
     }
-    emit SigUpdate(0);
+    emit SigUpdate(CRawModule::eUPDATE_NONE);
     CRawModuleLabel::mouseMoveEvent(event);
 }
 
@@ -336,7 +336,7 @@ void CRawModuleImage::wheelEvent(QWheelEvent *event)
 void CRawModuleImage::leaveEvent(QEvent *event)
 {
     m_bMouseOnImage = false;
-    emit SigUpdate(0);
+    emit SigUpdate(CRawModule::eUPDATE_NONE);
     CRawModuleLabel::leaveEvent(event);
 }
 

@@ -168,7 +168,7 @@ void CRawModuleLabel::OnCalcFinished()
     }
     if (g_pRawModule)
         g_pRawModule->EnableControls();
-    emit SigUpdate(4);
+    emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
 }
 
 void CRawModuleLabel::sFinishRunningCalc()

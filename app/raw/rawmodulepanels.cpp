@@ -189,20 +189,20 @@ void CRawModuleOptions::OnPreviewModeEnable(bool bState)
 {
     m_bPreviewMode = bState;
     emit SigResetZoom();
-    emit SigUpdate(5);
+    emit SigUpdate(CRawModule::eUPDATE_IMAGE | CRawModule::eUPDATE_CONTROLS);
 }
 
 void CRawModuleOptions::OnSmoothTransformEnable(bool bState)
 {
     m_bSmoothTransform = bState;
-    emit SigUpdate(4);
+    emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
 }
 
 void CRawModuleOptions::OnZoom()
 {
     if (CRawModuleImage *image = g_pRawModule ? g_pRawModule->Image() : nullptr)
         image->SetZoomStrengthRel(m_pZoomSlider->GetValueFloat());
-    emit SigUpdate(4);
+    emit SigUpdate(CRawModule::eUPDATE_CONTROLS);
 }
 
 // --- histogram ---

@@ -126,7 +126,7 @@ TEST_F(RawModule, OnlyOneThreadRunsAndThePreviewGoesFirst)
     RunShown([this] {
         ASSERT_TRUE(WaitIdle());
         m_pWindow->m_Data = Stronger();
-        m_pWindow->Update(7);
+        m_pWindow->Update(CRawModule::eUPDATE_ALL);
         CRawModuleExposureSeries *strip = m_pWindow->ExposureStrip();
         EXPECT_TRUE(m_pWindow->Image()->IsCalculating());
         for (unsigned i = 0; i < strip->GetNumExposures(); ++i)
@@ -198,7 +198,7 @@ TEST_F(RawModule, AProgramCloseDuringACalculationWaitsAndLiftsTheBlock)
     RunShown([this] {
         ASSERT_TRUE(WaitIdle());
         m_pWindow->m_Data = Stronger();
-        m_pWindow->Update(7);
+        m_pWindow->Update(CRawModule::eUPDATE_ALL);
         ASSERT_NE(CRawModuleLabel::g_pCalcThread, nullptr);
         ASSERT_TRUE(m_pWindow->AreControlsDisabled());
         // A shortcut key during the run reaches nothing.
@@ -260,7 +260,7 @@ TEST_F(RawModule, AcceptHandsTheSlotsOverRejectNothing)
     RunShown([this, &expected] {
         ASSERT_TRUE(WaitIdle());
         m_pWindow->m_Data = Stronger();
-        m_pWindow->Update(7);
+        m_pWindow->Update(CRawModule::eUPDATE_ALL);
         ASSERT_TRUE(WaitIdle());
         EXPECT_TRUE(m_pWindow->ApplyButton()->isEnabled());
         expected = m_pWindow->m_Data;
@@ -284,7 +284,7 @@ TEST_F(RawModule, ResetToDefaultsAsksAndTakesTheDefaults)
     RunShown([this] {
         ASSERT_TRUE(WaitIdle());
         m_pWindow->m_Data = Stronger();
-        m_pWindow->Update(7);
+        m_pWindow->Update(CRawModule::eUPDATE_ALL);
         ASSERT_TRUE(WaitIdle());
         m_bAnswerYes = false;
         m_pWindow->ResetToDefaultsButton()->click();

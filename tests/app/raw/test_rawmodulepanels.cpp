@@ -69,7 +69,7 @@ TEST_F(RawModulePanels, ASliderReleaseWritesEveryValueAndRecomputes)
         ASSERT_NE(contrast, nullptr);
         ASSERT_NE(intensity, nullptr);
         m_pWindow->m_Data.SetValue(S::eEXPOSE_CONTRAST, 0.50123f);
-        m_pWindow->Update(4);
+        m_pWindow->Update(CRawModule::eUPDATE_CONTROLS);
         QSignalSpy updates(Controls(), &CRawModuleControls::SigUpdate);
         intensity->SetValue(intensity->GetMaximum());
         ASSERT_EQ(updates.count(), 1);

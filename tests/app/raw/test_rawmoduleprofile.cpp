@@ -177,7 +177,7 @@ TEST_F(RawModuleProfile, WithoutQuestionsAChangeIsSavedSilentlyOnClose)
     RunShown([this] {
         ASSERT_TRUE(WaitIdle());
         m_pWindow->m_Data.SetValue(S::eCOLOR_INTENSITY, 0.7f);
-        m_pWindow->Update(7);
+        m_pWindow->Update(CRawModule::eUPDATE_ALL);
         ASSERT_TRUE(WaitIdle());
         EXPECT_TRUE(Profiles()->SaveButton()->isEnabled());
         m_pWindow->CloseButton()->click();
@@ -193,7 +193,7 @@ TEST_F(RawModuleProfile, WithQuestionsAndNeinNothingIsWritten)
     RunShown([this] {
         ASSERT_TRUE(WaitIdle());
         m_pWindow->m_Data.SetValue(S::eCOLOR_INTENSITY, 0.7f);
-        m_pWindow->Update(7);
+        m_pWindow->Update(CRawModule::eUPDATE_ALL);
         ASSERT_TRUE(WaitIdle());
         m_bAnswerYes = false;
         m_pWindow->CloseButton()->click();
@@ -215,7 +215,7 @@ TEST_F(RawModuleProfile, SavingDisablesResetAndSaveAndAnotherCameraGetsItsOwnFil
         EXPECT_FLOAT_EQ(m_pWindow->m_Data.GetValue(S::eCOLOR_INTENSITY), 0.2f);
         EXPECT_TRUE(Profiles()->AutoProfileButton()->isEnabled());
         m_pWindow->m_Data.SetValue(S::eCOLOR_INTENSITY, 0.3f);
-        m_pWindow->Update(7);
+        m_pWindow->Update(CRawModule::eUPDATE_ALL);
         ASSERT_TRUE(WaitIdle());
         EXPECT_TRUE(Profiles()->SaveButton()->isEnabled());
         Profiles()->SaveButton()->click();
@@ -241,7 +241,7 @@ TEST_F(RawModuleProfile, AFailedWriteKeepsTheOldFileAndSaysSo)
     RunShown([this] {
         ASSERT_TRUE(WaitIdle());
         m_pWindow->m_Data.SetValue(S::eCOLOR_INTENSITY, 0.6f);
-        m_pWindow->Update(7);
+        m_pWindow->Update(CRawModule::eUPDATE_ALL);
         ASSERT_TRUE(WaitIdle());
         {
             const auto full = CStagedFileFault::DiskFull(0);
