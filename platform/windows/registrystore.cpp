@@ -10,15 +10,14 @@
 #include <cerrno>
 #include <cstring>
 
-namespace
-{
+namespace {
 const QString kUserRoot = QStringLiteral("HKEY_CURRENT_USER/Software/Classes");
 const QString kMachineRoot = QStringLiteral("HKEY_LOCAL_MACHINE/Software/Classes");
 
 // Both files are read by the program's own reader: the store is read and
 // rewritten on every start, and a value the framework's settings class would
 // decode ("@Variant" and the like) could otherwise end every start.
-std::optional<QString> ReadValue(const QString& strFile, const QString& strSettingsKey)
+std::optional<QString> ReadValue(const QString &strFile, const QString &strSettingsKey)
 {
     if (strFile.isEmpty())
         return std::nullopt;
@@ -30,7 +29,8 @@ std::optional<QString> ReadValue(const QString& strFile, const QString& strSetti
 } // namespace
 
 IniRegistryStore::IniRegistryStore(QString strUserFile, QString strMachineFile)
-    : m_strUserFile(std::move(strUserFile)), m_strMachineFile(std::move(strMachineFile))
+    : m_strUserFile(std::move(strUserFile))
+    , m_strMachineFile(std::move(strMachineFile))
 {
 }
 
@@ -40,15 +40,15 @@ IniRegistryStore IniRegistryStore::ForCurrentUser()
                             QStringLiteral("/etc/acutix/registry.ini"));
 }
 
-QString IniRegistryStore::SettingsKey(const QString& strRoot, const QString& strKey, const QString& strName)
+QString IniRegistryStore::SettingsKey(const QString &strRoot, const QString &strKey, const QString &strName)
 {
     QString strPath = strKey;
     strPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return strRoot + QLatin1Char('/') + strPath + QLatin1Char('/')
-           + (strName.isEmpty() ? QStringLiteral("Default") : strName);
+    return strRoot + QLatin1Char('/') + strPath + QLatin1Char('/') +
+           (strName.isEmpty() ? QStringLiteral("Default") : strName);
 }
 
-bool IniRegistryStore::CreateKey(const QString& strKey, QString& strError)
+bool IniRegistryStore::CreateKey(const QString &strKey, QString &strError)
 {
     Q_UNUSED(strKey);
     // A key is made with its first value; what can fail now is the file's
@@ -61,7 +61,7 @@ bool IniRegistryStore::CreateKey(const QString& strKey, QString& strError)
     return false;
 }
 
-bool IniRegistryStore::SetValue(const QString& strKey, const QString& strName, const QString& strData)
+bool IniRegistryStore::SetValue(const QString &strKey, const QString &strName, const QString &strData)
 {
     // The file's other entries stay; what the reader cannot take (a file too
     // large to be ours, values it leaves out) is not carried over, so a
@@ -79,7 +79,7 @@ bool IniRegistryStore::SetValue(const QString& strKey, const QString& strName, c
     return store.Write(m_strUserFile);
 }
 
-std::optional<QString> IniRegistryStore::ClassesDefaultValue(const QString& strKey) const
+std::optional<QString> IniRegistryStore::ClassesDefaultValue(const QString &strKey) const
 {
     std::optional<QString> value = ReadValue(m_strUserFile, SettingsKey(kUserRoot, strKey, QString()));
     if (!value)

@@ -16,14 +16,14 @@ public:
     // Opens or makes the key below the user's classes ("Acutix.Project",
     // "Applications/acutix/DefaultIcon"; "\" and "/" both separate). False
     // with the system's text in strError when that is impossible.
-    virtual bool CreateKey(const QString& strKey, QString& strError) = 0;
+    virtual bool CreateKey(const QString &strKey, QString &strError) = 0;
     // Writes a text value (an empty name: the key's unnamed value) and
     // closes the key; false when either failed.
-    virtual bool SetValue(const QString& strKey, const QString& strName, const QString& strData) = 0;
+    virtual bool SetValue(const QString &strKey, const QString &strName, const QString &strData) = 0;
     // The unnamed value of a class key as the merged view gives it: the
     // user's entry first, else the machine's. Nothing when neither has one,
     // or when it is longer than the query's room.
-    virtual std::optional<QString> ClassesDefaultValue(const QString& strKey) const = 0;
+    virtual std::optional<QString> ClassesDefaultValue(const QString &strKey) const = 0;
 };
 
 class IniRegistryStore : public IRegistryStore
@@ -37,13 +37,13 @@ public:
     // "registry.ini" in the per-user folder and the machine's file below /etc.
     static IniRegistryStore ForCurrentUser();
 
-    bool CreateKey(const QString& strKey, QString& strError) override;
-    bool SetValue(const QString& strKey, const QString& strName, const QString& strData) override;
-    std::optional<QString> ClassesDefaultValue(const QString& strKey) const override;
+    bool CreateKey(const QString &strKey, QString &strError) override;
+    bool SetValue(const QString &strKey, const QString &strName, const QString &strData) override;
+    std::optional<QString> ClassesDefaultValue(const QString &strKey) const override;
 
     // The settings key of a value: group "HKEY_CURRENT_USER/Software/Classes/"
     // (or "HKEY_LOCAL_MACHINE/…") and the key path with "/", then the name.
-    static QString SettingsKey(const QString& strRoot, const QString& strKey, const QString& strName);
+    static QString SettingsKey(const QString &strRoot, const QString &strKey, const QString &strName);
 
 private:
     QString m_strUserFile;

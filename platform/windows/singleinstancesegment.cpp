@@ -19,8 +19,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace
-{
+namespace {
 // How long a start that lost the lock race waits for the winner's block.
 constexpr int kAttachAttempts = 50;
 constexpr int kAttachPauseMs = 20;
@@ -36,13 +35,12 @@ constexpr qint64 kUnwrittenLockMs = 10000;
 // left once it is older than a start could take to write the line, and a
 // recorded process counts only while it runs the program the line names
 // (process numbers wrap around; another user's process is never ours).
-bool OwnerStillRuns(const QLockFile& lock, const QString& strLockFilePath)
+bool OwnerStillRuns(const QLockFile &lock, const QString &strLockFilePath)
 {
     qint64 pid = 0;
     QString host;
     QString app;
-    if (!lock.getLockInfo(&pid, &host, &app) || pid <= 0)
-    {
+    if (!lock.getLockInfo(&pid, &host, &app) || pid <= 0) {
         const QDateTime made = QFileInfo(strLockFilePath).lastModified();
         return !made.isValid() || made.msecsTo(QDateTime::currentDateTime()) < kUnwrittenLockMs;
     }
@@ -84,19 +82,17 @@ bool SingleInstanceSegment::attach(bool create)
     const int fd = ::shm_open(m_name.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
     if (fd < 0)
         return false;
-    struct stat status {};
+    struct stat status
+    {};
     // Another user's object of this name is never this user's instance.
-    if (::fstat(fd, &status) != 0 || status.st_uid != ::getuid())
-    {
+    if (::fstat(fd, &status) != 0 || status.st_uid != ::getuid()) {
         ::close(fd);
         return false;
     }
     off_t size = status.st_size;
-    if (size == 0 && create)
-    {
+    if (size == 0 && create) {
         // New, or left by an owner that died before sizing it.
-        if (::ftruncate(fd, kSize) != 0)
-        {
+        if (::ftruncate(fd, kSize) != 0) {
             ::close(fd);
             return false;
         }
@@ -104,15 +100,14 @@ bool SingleInstanceSegment::attach(bool create)
     }
     // A block still without its size is being made by the start that won
     // the lock; the caller tries again.
-    void* pData = size > 0 ? ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-                           : MAP_FAILED;
-    if (pData == MAP_FAILED)
-    {
+    void *pData =
+        size > 0 ? ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    if (pData == MAP_FAILED) {
         ::close(fd);
         return false;
     }
     m_fd = fd;
-    m_pData = static_cast<char*>(pData);
+    m_pData = static_cast<char *>(pData);
     m_size = static_cast<qsizetype>(size);
     return true;
 }
@@ -130,8 +125,7 @@ void SingleInstanceSegment::detach()
 
 void SingleInstanceSegment::lock() const
 {
-    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
-    {
+    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
     }
 }
 
@@ -140,22 +134,21 @@ void SingleInstanceSegment::unlock() const
     ::flock(m_fd, LOCK_UN);
 }
 
-QString SingleInstanceSegment::UserKey(const QString& strAppId)
+QString SingleInstanceSegment::UserKey(const QString &strAppId)
 {
     const QByteArray home = QFile::encodeName(QDir::homePath());
     const QByteArray digest = QCryptographicHash::hash(home, QCryptographicHash::Sha1).toHex().left(12);
     return QStringLiteral("%1_%2_%3").arg(strAppId, QString::number(::getuid()), QString::fromLatin1(digest));
 }
 
-QString SingleInstanceSegment::LockFilePath(const QString& strAppId)
+QString SingleInstanceSegment::LockFilePath(const QString &strAppId)
 {
     return Helper::UserFolder() + strAppId + QStringLiteral(".lock");
 }
 
 bool SingleInstanceSegment::attachWithRetry()
 {
-    for (int i = 0; i < kAttachAttempts; ++i)
-    {
+    for (int i = 0; i < kAttachAttempts; ++i) {
         if (attach(false))
             return true;
         QThread::msleep(kAttachPauseMs);
@@ -163,7 +156,7 @@ bool SingleInstanceSegment::attachWithRetry()
     return false;
 }
 
-SingleInstanceSegment::Role SingleInstanceSegment::open(const QString& strKey, const QString& strLockFilePath)
+SingleInstanceSegment::Role SingleInstanceSegment::open(const QString &strKey, const QString &strLockFilePath)
 {
     // A POSIX name is one slash and a file name.
     QString strName = strKey;
@@ -177,8 +170,7 @@ SingleInstanceSegment::Role SingleInstanceSegment::open(const QString& strKey, c
     bool locked = m_pLock->tryLock(0);
     if (!locked && m_pLock->error() == QLockFile::LockFailedError && !OwnerStillRuns(*m_pLock, strLockFilePath))
         locked = m_pLock->removeStaleLockFile() && m_pLock->tryLock(0);
-    if (!locked)
-    {
+    if (!locked) {
         // Another live process owns the lock; it creates its block right after
         // taking the lock, so a start racing it waits a moment for the block.
         if (m_pLock->error() == QLockFile::LockFailedError && attachWithRetry())
@@ -189,8 +181,7 @@ SingleInstanceSegment::Role SingleInstanceSegment::open(const QString& strKey, c
 
     // This process owns the lock: a block that is still there belongs to an
     // instance that crashed; take it over.
-    if (!attach(true))
-    {
+    if (!attach(true)) {
         m_pLock->unlock();
         m_pLock.reset();
         return m_role = Role::Unguarded;
@@ -206,12 +197,12 @@ qsizetype SingleInstanceSegment::capacity() const
     return m_size > 2 ? m_size - 2 : 0;
 }
 
-bool SingleInstanceSegment::fits(const QString& strText) const
+bool SingleInstanceSegment::fits(const QString &strText) const
 {
     return strText.toUtf8().size() <= capacity();
 }
 
-bool SingleInstanceSegment::send(const QString& strText)
+bool SingleInstanceSegment::send(const QString &strText)
 {
     if (m_role != Role::HandOver)
         return false;
@@ -231,13 +222,12 @@ std::optional<QString> SingleInstanceSegment::take()
         return std::nullopt;
     lock();
     const qsizetype size = m_size;
-    char* pData = m_pData;
+    char *pData = m_pData;
     std::optional<QString> text;
-    if (size > 0 && pData[0] != '0')
-    {
-        const char* pBegin = pData + 1;
-        const char* pEnd = pData + size;
-        const char* pZero = static_cast<const char*>(std::memchr(pBegin, '\0', static_cast<size_t>(pEnd - pBegin)));
+    if (size > 0 && pData[0] != '0') {
+        const char *pBegin = pData + 1;
+        const char *pEnd = pData + size;
+        const char *pZero = static_cast<const char *>(std::memchr(pBegin, '\0', static_cast<size_t>(pEnd - pBegin)));
         text = QString::fromUtf8(pBegin, (pZero ? pZero : pEnd) - pBegin);
         pData[0] = '0';
     }

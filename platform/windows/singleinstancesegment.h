@@ -44,27 +44,27 @@ public:
 
     SingleInstanceSegment();
     ~SingleInstanceSegment();
-    SingleInstanceSegment(const SingleInstanceSegment&) = delete;
-    SingleInstanceSegment& operator=(const SingleInstanceSegment&) = delete;
+    SingleInstanceSegment(const SingleInstanceSegment &) = delete;
+    SingleInstanceSegment &operator=(const SingleInstanceSegment &) = delete;
 
     // The block's key for the program identifier: one per user and home
     // folder, so that two users (or two test runs with their own home) never
     // meet.
-    static QString UserKey(const QString& strAppId);
+    static QString UserKey(const QString &strAppId);
     // The lock file that marks the running instance, in the per-user folder.
-    static QString LockFilePath(const QString& strAppId);
+    static QString LockFilePath(const QString &strAppId);
 
     // Decides this process's role for the key; the lock file's folder is made
     // when missing. The owner's block starts idle.
-    Role open(const QString& strKey, const QString& strLockFilePath);
+    Role open(const QString &strKey, const QString &strLockFilePath);
     Role role() const { return m_role; }
 
     // Writes "1", the text and a zero byte. False, with nothing written,
     // unless this process hands over and the text fits (a cut list of paths
     // would open a file nobody named).
-    bool send(const QString& strText);
+    bool send(const QString &strText);
     // Whether the text fits the attached block with its state and zero bytes.
-    bool fits(const QString& strText) const;
+    bool fits(const QString &strText) const;
     // The most bytes of UTF-8 a text may have; 0 when no block is attached.
     qsizetype capacity() const;
     // Reads a pending text and marks the block idle in one locked step, so
@@ -87,7 +87,7 @@ private:
 
     QByteArray m_name;
     int m_fd = -1;
-    char* m_pData = nullptr;
+    char *m_pData = nullptr;
     qsizetype m_size = 0;
     std::unique_ptr<QLockFile> m_pLock;
     Role m_role = Role::Unguarded;

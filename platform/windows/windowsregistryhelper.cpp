@@ -6,53 +6,53 @@
 #include <QtCore/QDir>
 #include <QtWidgets/QMessageBox>
 
-namespace
-{
+namespace {
 const QString kClassesPrefix = QStringLiteral("Software\\Classes\\");
 const QString kWarningTitle = QStringLiteral("Error in setting Registry values");
 
-void ShowWarningBox(const QString& strTitle, const QString& strText)
+void ShowWarningBox(const QString &strTitle, const QString &strText)
 {
     QMessageBox::warning(nullptr, strTitle, strText, QMessageBox::Ok);
 }
 } // namespace
 
 WindowsRegistryHelper::WindowsRegistryHelper()
-    : m_pOwnStore(std::make_unique<IniRegistryStore>(IniRegistryStore::ForCurrentUser())),
-      m_pStore(m_pOwnStore.get()), m_reporter(ShowWarningBox),
-      m_strExecutablePath(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()))
+    : m_pOwnStore(std::make_unique<IniRegistryStore>(IniRegistryStore::ForCurrentUser()))
+    , m_pStore(m_pOwnStore.get())
+    , m_reporter(ShowWarningBox)
+    , m_strExecutablePath(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()))
 {
 }
 
 WindowsRegistryHelper::~WindowsRegistryHelper() = default;
 
-WindowsRegistryHelper::WindowsRegistryHelper(IRegistryStore& store, WarningReporter reporter,
-                                             QString strExecutablePath)
-    : m_pStore(&store), m_reporter(std::move(reporter)), m_strExecutablePath(std::move(strExecutablePath))
+WindowsRegistryHelper::WindowsRegistryHelper(IRegistryStore &store, WarningReporter reporter, QString strExecutablePath)
+    : m_pStore(&store)
+    , m_reporter(std::move(reporter))
+    , m_strExecutablePath(std::move(strExecutablePath))
 {
 }
 
-bool WindowsRegistryHelper::SetUserClassesValue(QString strKey, const QString& strData, const QString& strValueName)
+bool WindowsRegistryHelper::SetUserClassesValue(QString strKey, const QString &strData, const QString &strValueName)
 {
     QString strError;
-    if (!m_pStore->CreateKey(strKey, strError))
-    {
+    if (!m_pStore->CreateKey(strKey, strError)) {
         m_reporter(kWarningTitle, strError);
         return false;
     }
     if (m_pStore->SetValue(strKey, strValueName, strData))
         return true;
     strKey.prepend(kClassesPrefix);
-    m_reporter(kWarningTitle, QStringLiteral("registration database update failed for key '") + strKey
-                                  + QStringLiteral("'."));
+    m_reporter(kWarningTitle,
+               QStringLiteral("registration database update failed for key '") + strKey + QStringLiteral("'."));
     return false;
 }
 
-void WindowsRegistryHelper::RegisterFileType(const QString& strProgId, const QString& strDescription,
-                                             const QString& strExtension, int iIconIndex)
+void WindowsRegistryHelper::RegisterFileType(const QString &strProgId, const QString &strDescription,
+                                             const QString &strExtension, int iIconIndex)
 {
-    const QString strExecutableName = m_strExecutablePath.mid(
-        QDir::fromNativeSeparators(m_strExecutablePath).lastIndexOf(QLatin1Char('/')) + 1);
+    const QString strExecutableName =
+        m_strExecutablePath.mid(QDir::fromNativeSeparators(m_strExecutablePath).lastIndexOf(QLatin1Char('/')) + 1);
     // One pass each, so that a "%1" or "%2" inside the path stays as it is.
     const QString strIcon = QStringLiteral("\"%1\",%2").arg(m_strExecutablePath, QString::number(iIconIndex));
     const QString strCommand = QStringLiteral("\"%1\" \"%2\"").arg(m_strExecutablePath, QStringLiteral("%1"));
@@ -68,8 +68,7 @@ void WindowsRegistryHelper::RegisterFileType(const QString& strProgId, const QSt
         {QStringLiteral("Applications\\%1\\DefaultIcon").arg(strExecutableName), strIcon},
         {QStringLiteral("Applications\\%1\\shell\\Open\\command").arg(strExecutableName), strCommand},
     };
-    for (const auto& entry : programEntries)
-    {
+    for (const auto &entry : programEntries) {
         if (!SetUserClassesValue(entry.strKey, entry.strData, QString()))
             return;
     }

@@ -17,26 +17,26 @@ class WindowsRegistryHelper
 public:
     // Shows a warning: title and text. The default is a message box without
     // parent and with one OK button.
-    using WarningReporter = std::function<void(const QString& strTitle, const QString& strText)>;
+    using WarningReporter = std::function<void(const QString &strTitle, const QString &strText)>;
 
     // The current user's store, the message box and the running program.
     WindowsRegistryHelper();
     // A given store, reporter and executable path (tests).
-    WindowsRegistryHelper(IRegistryStore& store, WarningReporter reporter, QString strExecutablePath);
+    WindowsRegistryHelper(IRegistryStore &store, WarningReporter reporter, QString strExecutablePath);
     ~WindowsRegistryHelper();
-    WindowsRegistryHelper(const WindowsRegistryHelper&) = delete;
-    WindowsRegistryHelper& operator=(const WindowsRegistryHelper&) = delete;
+    WindowsRegistryHelper(const WindowsRegistryHelper &) = delete;
+    WindowsRegistryHelper &operator=(const WindowsRegistryHelper &) = delete;
 
     // Writes the entries in order and stops at the first failed write (which
     // has shown its warning).
-    void RegisterFileType(const QString& strProgId, const QString& strDescription, const QString& strExtension,
+    void RegisterFileType(const QString &strProgId, const QString &strDescription, const QString &strExtension,
                           int iIconIndex);
     // Writes one value below the user's classes; false after a warning.
-    bool SetUserClassesValue(QString strKey, const QString& strData, const QString& strValueName);
+    bool SetUserClassesValue(QString strKey, const QString &strData, const QString &strValueName);
 
 private:
     std::unique_ptr<IRegistryStore> m_pOwnStore;
-    IRegistryStore* m_pStore;
+    IRegistryStore *m_pStore;
     WarningReporter m_reporter;
     QString m_strExecutablePath;
 };

@@ -15,8 +15,7 @@
 #include <iterator>
 #include <type_traits>
 
-namespace acutix::photoshop::_flt
-{
+namespace acutix::photoshop::_flt {
 class IConvertBuffer
 {
 public:
@@ -26,18 +25,18 @@ public:
     virtual std::uint32_t GetMaxPixel() const = 0;
     virtual std::uint32_t GetInputPlanes() const = 0;
     virtual std::uint32_t GetOutputPlanes() const = 0;
-    virtual bool SetData(const void* pData, std::uint32_t uBytes, std::uint32_t uPixels) = 0;
+    virtual bool SetData(const void *pData, std::uint32_t uBytes, std::uint32_t uPixels) = 0;
     virtual bool ConvertData(std::uint32_t uPixels) = 0;
-    virtual bool GetData(const void** ppData, std::uint32_t* puBytes, std::uint32_t uPixels) = 0;
+    virtual bool GetData(const void **ppData, std::uint32_t *puBytes, std::uint32_t uPixels) = 0;
     // The size pair is (height, width).
     virtual SImageHeader GetInputHeader(std::int32_t iHeight, std::int32_t iWidth) const = 0;
     virtual SImageHeader GetOutputHeader(std::int32_t iHeight, std::int32_t iWidth) const = 0;
-    virtual void* GetInputBuffer() = 0;
-    virtual const void* GetInputBuffer() const = 0;
+    virtual void *GetInputBuffer() = 0;
+    virtual const void *GetInputBuffer() const = 0;
     virtual std::uint32_t GetInputBufferSize() const = 0;
     virtual std::uint32_t GetInputPixelSize() const = 0;
-    virtual void* GetOutputBuffer() = 0;
-    virtual const void* GetOutputBuffer() const = 0;
+    virtual void *GetOutputBuffer() = 0;
+    virtual const void *GetOutputBuffer() const = 0;
     virtual std::uint32_t GetOutputBufferSize() const = 0;
     virtual std::uint32_t GetOutputPixelSize() const = 0;
 };
@@ -50,7 +49,8 @@ public:
     static constexpr std::uint32_t kMaxPixelsPerChunk = 1000;
 
     CConvertBuffer(EInputMode outputFormat, EInputMode inputFormat)
-        : m_outputFormat(outputFormat), m_inputFormat(inputFormat)
+        : m_outputFormat(outputFormat)
+        , m_inputFormat(inputFormat)
     {
         Reset();
     }
@@ -81,9 +81,10 @@ public:
     std::uint32_t GetInputPlanes() const override { return Valid(m_uInputPlanes); }
     std::uint32_t GetOutputPlanes() const override { return Valid(m_uOutputPlanes); }
 
-    bool SetData(const void* pData, std::uint32_t uBytes, std::uint32_t uPixels) override
+    bool SetData(const void *pData, std::uint32_t uBytes, std::uint32_t uPixels) override
     {
-        return CopyChunkIn(m_input, m_uInputCapacity, m_uInputPixelSize, IsValid() ? m_uMaxPixels : 0, pData, uBytes, uPixels);
+        return CopyChunkIn(m_input, m_uInputCapacity, m_uInputPixelSize, IsValid() ? m_uMaxPixels : 0, pData, uBytes,
+                           uPixels);
     }
 
     bool ConvertData(std::uint32_t uPixels) override
@@ -93,8 +94,7 @@ public:
         const bool bInGrey = m_inputFormat >= EINPUT_GRAY8 && m_inputFormat <= EINPUT_GRAY32;
         const bool bOutColour = m_outputFormat >= EINPUT_RGB8 && m_outputFormat <= EINPUT_RGB32;
         const bool bOutGrey = m_outputFormat >= EINPUT_GRAY8 && m_outputFormat <= EINPUT_GRAY32;
-        for (std::uint32_t i = 0; i < uPixels; ++i)
-        {
+        for (std::uint32_t i = 0; i < uPixels; ++i) {
             const std::uint32_t uOut = i * m_uOutputPlanes;
             const std::uint32_t uIn = i * m_uInputPlanes;
             if (bInColour && bOutColour)
@@ -109,9 +109,10 @@ public:
         return true;
     }
 
-    bool GetData(const void** ppData, std::uint32_t* puBytes, std::uint32_t uPixels) override
+    bool GetData(const void **ppData, std::uint32_t *puBytes, std::uint32_t uPixels) override
     {
-        return HandChunkOut(m_output, m_uOutputCapacity, m_uOutputPixelSize, IsValid() ? m_uMaxPixels : 0, ppData, puBytes, uPixels);
+        return HandChunkOut(m_output, m_uOutputCapacity, m_uOutputPixelSize, IsValid() ? m_uMaxPixels : 0, ppData,
+                            puBytes, uPixels);
     }
 
     SImageHeader GetInputHeader(std::int32_t iHeight, std::int32_t iWidth) const override
@@ -123,20 +124,20 @@ public:
         return MakeImageHeader(m_outputFormat, iHeight, iWidth);
     }
 
-    void* GetInputBuffer() override { return m_input; }
-    const void* GetInputBuffer() const override { return m_input; }
+    void *GetInputBuffer() override { return m_input; }
+    const void *GetInputBuffer() const override { return m_input; }
     std::uint32_t GetInputBufferSize() const override { return m_uInputCapacity; }
     std::uint32_t GetInputPixelSize() const override { return m_uInputPixelSize; }
-    void* GetOutputBuffer() override { return m_output; }
-    const void* GetOutputBuffer() const override { return m_output; }
+    void *GetOutputBuffer() override { return m_output; }
+    const void *GetOutputBuffer() const override { return m_output; }
     std::uint32_t GetOutputBufferSize() const override { return m_uOutputCapacity; }
     std::uint32_t GetOutputPixelSize() const override { return m_uOutputPixelSize; }
 
     bool IsValid() const
     {
-        return m_uInputPlanes > 0 && m_uOutputPlanes > 0 && m_uMaxPixels > 0 && m_uInputPixelSize > 0
-               && m_uOutputPixelSize > 0 && m_uInputCapacity > 0 && m_uOutputCapacity > 0 && m_uInputElements > 0
-               && m_uOutputElements > 0 && m_fReciprocal > 0.0f;
+        return m_uInputPlanes > 0 && m_uOutputPlanes > 0 && m_uMaxPixels > 0 && m_uInputPixelSize > 0 &&
+               m_uOutputPixelSize > 0 && m_uInputCapacity > 0 && m_uOutputCapacity > 0 && m_uInputElements > 0 &&
+               m_uOutputElements > 0 && m_fReciprocal > 0.0f;
     }
 
 private:
@@ -177,12 +178,9 @@ private:
             fSum += static_cast<float>(Mapping::Convert(In(uIn + c)));
         const float fMean = fSum * m_fReciprocal;
         TOut value;
-        if constexpr (std::is_floating_point_v<TOut>)
-        {
+        if constexpr (std::is_floating_point_v<TOut>) {
             value = std::clamp(fMean, 0.0f, 1.0f);
-        }
-        else
-        {
+        } else {
             constexpr float fMax = static_cast<float>(sizeof(TOut) == 1 ? 255 : 65535);
             const float fRounded = fMean >= 0.0f ? fMean + 0.5f : fMean - 0.5f;
             value = static_cast<TOut>(std::clamp(fRounded, 0.0f, fMax));

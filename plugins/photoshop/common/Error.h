@@ -3,8 +3,7 @@
 // argument and caught only by a module's entry procedure, which hands its
 // value to the host.
 
-namespace acutix::photoshop
-{
+namespace acutix::photoshop {
 enum EError
 {
     EERROR_INVALID_ARGUMENT = -1715,

@@ -8,19 +8,17 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace acutix::photoshop
-{
-namespace
-{
+namespace acutix::photoshop {
+namespace {
 constexpr std::size_t kLineBuffer = 33;
 constexpr std::size_t kMaxLineText = 30;
 
 // A decimal number at the token's start; false when there is none or it
 // leaves the 32-bit range.
-bool ParseNumber(const char* pcToken, std::int32_t& iValue, bool bWholeToken)
+bool ParseNumber(const char *pcToken, std::int32_t &iValue, bool bWholeToken)
 {
     errno = 0;
-    char* pcEnd = nullptr;
+    char *pcEnd = nullptr;
     const long long llValue = std::strtoll(pcToken, &pcEnd, 10);
     if (pcEnd == pcToken || errno == ERANGE || llValue < INT32_MIN || llValue > INT32_MAX)
         return false;
@@ -31,13 +29,13 @@ bool ParseNumber(const char* pcToken, std::int32_t& iValue, bool bWholeToken)
 }
 } // namespace
 
-int16 WriteHeaderLine(int iFile, const char* pcText)
+int16 WriteHeaderLine(int iFile, const char *pcText)
 {
     char buffer[kLineBuffer] = {};
     if (_hlp::StrGetLen(pcText) > kMaxLineText || !_hlp::StrPrintF(buffer, sizeof buffer, "%s\n", pcText))
         return kResultParameterError;
     return _sys::WriteFile(iFile, buffer, static_cast<std::uint32_t>(std::strlen(buffer))) ? kResultOk
-                                                                                            : kResultWriteError;
+                                                                                           : kResultWriteError;
 }
 
 int16 WriteHeaderLine(int iFile, int iValue)
@@ -48,7 +46,7 @@ int16 WriteHeaderLine(int iFile, int iValue)
     return WriteHeaderLine(iFile, text);
 }
 
-int16 WriteImageHeader(int iFile, const SImageHeader& header)
+int16 WriteImageHeader(int iFile, const SImageHeader &header)
 {
     int16 result = WriteHeaderLine(iFile, header.magic.c_str());
     if (result == kResultOk)
@@ -63,13 +61,11 @@ int16 WriteImageHeader(int iFile, const SImageHeader& header)
 int16 ReadHeaderToken(int iFile, char (&token)[33])
 {
     std::memset(token, 0, sizeof token);
-    for (std::size_t i = 0; i < sizeof token; ++i)
-    {
+    for (std::size_t i = 0; i < sizeof token; ++i) {
         char ch = '\0';
         if (!_sys::ReadFile(iFile, &ch, 1))
             ch = '\0';
-        if (ch == '\n' || ch == ' ')
-        {
+        if (ch == '\n' || ch == ' ') {
             token[std::min(i, sizeof token - 1)] = '\0';
             return kResultOk;
         }
@@ -80,19 +76,18 @@ int16 ReadHeaderToken(int iFile, char (&token)[33])
     return kResultParameterError;
 }
 
-int16 ReadImageHeader(int iFile, SImageHeader& header)
+int16 ReadImageHeader(int iFile, SImageHeader &header)
 {
     header = SImageHeader();
     char tokens[4][33];
-    for (auto& token : tokens)
-    {
+    for (auto &token : tokens) {
         const int16 result = ReadHeaderToken(iFile, token);
         if (result != kResultOk)
             return result;
     }
     header.magic = tokens[0];
-    if (!ParseNumber(tokens[1], header.width, true) || !ParseNumber(tokens[2], header.height, true)
-        || !ParseNumber(tokens[3], header.maxValue, false))
+    if (!ParseNumber(tokens[1], header.width, true) || !ParseNumber(tokens[2], header.height, true) ||
+        !ParseNumber(tokens[3], header.maxValue, false))
         return kResultReadError;
     header.width = std::max(header.width, 0);
     header.height = std::max(header.height, 0);

@@ -14,8 +14,7 @@
 #include <iterator>
 #include <type_traits>
 
-namespace acutix::photoshop::_exp
-{
+namespace acutix::photoshop::_exp {
 enum EInputFormat : int
 {
     EINPUTFORMAT_NONE = 0,
@@ -30,9 +29,9 @@ public:
     virtual bool Create(EInputFormat format, std::uint32_t uPlanes) = 0;
     virtual void Destroy() = 0;
     virtual std::uint32_t GetMaxPixel() const = 0;
-    virtual bool SetData(const void* pData, std::uint32_t uBytes, std::uint32_t uPixels) = 0;
+    virtual bool SetData(const void *pData, std::uint32_t uBytes, std::uint32_t uPixels) = 0;
     virtual bool ConvertData(std::uint32_t uPixels) = 0;
-    virtual bool GetData(const void** ppData, std::uint32_t* puBytes, std::uint32_t uPixels) = 0;
+    virtual bool GetData(const void **ppData, std::uint32_t *puBytes, std::uint32_t uPixels) = 0;
 };
 
 // The mapping of one host sample to one file sample.
@@ -79,9 +78,10 @@ public:
         return m_uMaxPixels;
     }
 
-    bool SetData(const void* pData, std::uint32_t uBytes, std::uint32_t uPixels) override
+    bool SetData(const void *pData, std::uint32_t uBytes, std::uint32_t uPixels) override
     {
-        return CopyChunkIn(m_input, m_uInputCapacity, m_uInputPixelSize, IsValid() ? m_uMaxPixels : 0, pData, uBytes, uPixels);
+        return CopyChunkIn(m_input, m_uInputCapacity, m_uInputPixelSize, IsValid() ? m_uMaxPixels : 0, pData, uBytes,
+                           uPixels);
     }
 
     bool ConvertData(std::uint32_t uPixels) override
@@ -89,19 +89,15 @@ public:
         Require(uPixels != 0 && IsValid() && uPixels <= m_uMaxPixels);
         if (m_format != EINPUTFORMAT_COLOUR && m_format != EINPUTFORMAT_GREY)
             return false;
-        for (std::uint32_t i = 0; i < uPixels; ++i)
-        {
+        for (std::uint32_t i = 0; i < uPixels; ++i) {
             const std::uint32_t uOut = i * kOutputPlanes;
             const std::uint32_t uIn = i * m_uPlanes;
             Require(uOut <= kElements - kOutputPlanes);
-            if (m_format == EINPUTFORMAT_COLOUR)
-            {
+            if (m_format == EINPUTFORMAT_COLOUR) {
                 Require(uIn <= kElements - kOutputPlanes);
                 for (std::uint32_t c = 0; c < kOutputPlanes; ++c)
                     m_output[uOut + c] = ExportSample<TOut>(m_input[uIn + c]);
-            }
-            else
-            {
+            } else {
                 Require(uIn < kElements);
                 const TOut value = ExportSample<TOut>(m_input[uIn]);
                 for (std::uint32_t c = 0; c < kOutputPlanes; ++c)
@@ -111,15 +107,16 @@ public:
         return true;
     }
 
-    bool GetData(const void** ppData, std::uint32_t* puBytes, std::uint32_t uPixels) override
+    bool GetData(const void **ppData, std::uint32_t *puBytes, std::uint32_t uPixels) override
     {
-        return HandChunkOut(m_output, m_uOutputCapacity, m_uOutputPixelSize, IsValid() ? m_uMaxPixels : 0, ppData, puBytes, uPixels);
+        return HandChunkOut(m_output, m_uOutputCapacity, m_uOutputPixelSize, IsValid() ? m_uMaxPixels : 0, ppData,
+                            puBytes, uPixels);
     }
 
     bool IsValid() const
     {
-        return m_uPlanes > 0 && m_uMaxPixels > 0 && m_uInputPixelSize > 0 && m_uOutputPixelSize > 0
-               && m_uInputCapacity > 0 && m_uOutputCapacity > 0 && m_format != EINPUTFORMAT_NONE;
+        return m_uPlanes > 0 && m_uMaxPixels > 0 && m_uInputPixelSize > 0 && m_uOutputPixelSize > 0 &&
+               m_uInputCapacity > 0 && m_uOutputCapacity > 0 && m_format != EINPUTFORMAT_NONE;
     }
 
 private:

@@ -8,14 +8,13 @@
 
 #include <memory>
 
-namespace acutix::photoshop::_flt
-{
+namespace acutix::photoshop::_flt {
 constexpr std::size_t kPathSize = 260;
 
 struct SGlobals
 {
-    int16* pResult = nullptr;
-    FilterRecord* pRecord = nullptr;
+    int16 *pResult = nullptr;
+    FilterRecord *pRecord = nullptr;
     int32 iPluginType = 1; // 1 the filter, 0 the export plug-in
     int32 iExportFile = -1;
     int32 iImportFile = -1;
@@ -26,12 +25,12 @@ struct SGlobals
 };
 
 // The host's colour model and depth; EINPUT_NONE when unsupported.
-EInputMode GetInputMode(const FilterRecord& record);
+EInputMode GetInputMode(const FilterRecord &record);
 
 // Writes the header and every row to the open export file.
-int16 ExportImage(SGlobals* pGlobals);
+int16 ExportImage(SGlobals *pGlobals);
 // Reads the open import file into the host: -19 when its header does not
 // match the host's image; -50 when the host's output rows are too short for
 // a chunk.
-int16 ImportImage(SGlobals* pGlobals);
+int16 ImportImage(SGlobals *pGlobals);
 } // namespace acutix::photoshop::_flt

@@ -3,8 +3,7 @@
 #include "plugins/photoshop/common/Error.h"
 #include "plugins/photoshop/host/HostInterface.h"
 
-namespace acutix::photoshop
-{
+namespace acutix::photoshop {
 EInputMode InputModeOf(std::int16_t imageMode, std::int16_t planes, std::int16_t depth)
 {
     const bool bColour = (imageMode == kModeRGB8 || imageMode == kModeRGB16 || imageMode == kModeRGB32) && planes >= 3;
@@ -12,8 +11,7 @@ EInputMode InputModeOf(std::int16_t imageMode, std::int16_t planes, std::int16_t
     const int iBase = bColour ? 0 : (bGrey ? 3 : -1);
     if (iBase < 0)
         return EINPUT_NONE;
-    switch (depth)
-    {
+    switch (depth) {
     case 8:
         return static_cast<EInputMode>(iBase + 1);
     case 16:
@@ -40,8 +38,7 @@ SImageHeader MakeImageHeader(EInputMode mode, std::int32_t iHeight, std::int32_t
     SImageHeader header;
     header.width = iWidth;
     header.height = iHeight;
-    switch (mode)
-    {
+    switch (mode) {
     case EINPUT_RGB8:
     case EINPUT_GRAY8:
         header.magic = "P6";

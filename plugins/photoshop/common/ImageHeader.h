@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace acutix::photoshop
-{
+namespace acutix::photoshop {
 enum EInputMode : int
 {
     EINPUT_NONE = 0,

@@ -6,18 +6,17 @@
 
 #include <cstring>
 
-namespace acutix::photoshop
-{
+namespace acutix::photoshop {
 void CIniFile::Clear()
 {
     m_uSize = 0;
     m_uEntries = 0;
-    for (SIniEntry& entry : m_entries)
+    for (SIniEntry &entry : m_entries)
         entry = {0, -1, -1};
     std::memset(m_text, 0, sizeof m_text);
 }
 
-bool CIniFile::Load(const char* pcPath)
+bool CIniFile::Load(const char *pcPath)
 {
     Require(pcPath != nullptr);
     Clear();
@@ -26,8 +25,8 @@ bool CIniFile::Load(const char* pcPath)
         return false;
     const std::uint64_t uLength = _sys::GetFileLength(iFile);
     char buffer[kBufferSize];
-    const bool bRead = uLength >= 1 && uLength <= kBufferSize - 2
-                       && _sys::ReadFile(iFile, buffer, static_cast<std::uint32_t>(uLength));
+    const bool bRead = uLength >= 1 && uLength <= kBufferSize - 2 &&
+                       _sys::ReadFile(iFile, buffer, static_cast<std::uint32_t>(uLength));
     _sys::CloseFile(iFile);
     return bRead && Parse(buffer, static_cast<std::uint32_t>(uLength)) > 0;
 }
@@ -41,7 +40,7 @@ std::int32_t CIniFile::Trim(std::int32_t iBegin, std::int32_t iEnd)
     return iBegin;
 }
 
-std::uint32_t CIniFile::Parse(const char* pcText, std::uint32_t uLength)
+std::uint32_t CIniFile::Parse(const char *pcText, std::uint32_t uLength)
 {
     Require(pcText != nullptr && uLength <= kBufferSize - 2);
     Clear();
@@ -49,47 +48,41 @@ std::uint32_t CIniFile::Parse(const char* pcText, std::uint32_t uLength)
     m_uSize = uLength;
     std::int32_t iPos = 0;
     const auto iSize = static_cast<std::int32_t>(uLength);
-    while (m_uEntries < kMaxEntries && iPos < iSize)
-    {
+    while (m_uEntries < kMaxEntries && iPos < iSize) {
         // The line ends at its LF (a CR before it goes too); a last line
         // without a line end is not taken.
-        const void* pFeed = std::memchr(m_text + iPos, '\n', static_cast<std::size_t>(iSize - iPos));
+        const void *pFeed = std::memchr(m_text + iPos, '\n', static_cast<std::size_t>(iSize - iPos));
         if (pFeed == nullptr)
             break;
-        std::int32_t iEnd = static_cast<std::int32_t>(static_cast<const char*>(pFeed) - m_text);
+        std::int32_t iEnd = static_cast<std::int32_t>(static_cast<const char *>(pFeed) - m_text);
         const std::int32_t iNext = iEnd + 1;
         m_text[iEnd] = '\0';
         if (iEnd > iPos && m_text[iEnd - 1] == '\r')
             m_text[--iEnd] = '\0';
 
-        char* pcLine = m_text + iPos;
-        char* pcOpen = std::strchr(pcLine, '[');
-        char* pcClose = std::strchr(pcLine, ']');
+        char *pcLine = m_text + iPos;
+        char *pcOpen = std::strchr(pcLine, '[');
+        char *pcClose = std::strchr(pcLine, ']');
         SIniEntry entry{0, -1, -1};
-        if (pcOpen != nullptr && pcClose != nullptr)
-        {
+        if (pcOpen != nullptr && pcClose != nullptr) {
             *pcOpen = ' ';
             *pcClose = ' ';
             entry = {1, Trim(iPos, iEnd), -1};
-        }
-        else if (char* pcEqual = std::strchr(pcLine, '='))
-        {
+        } else if (char *pcEqual = std::strchr(pcLine, '=')) {
             const auto iEqual = static_cast<std::int32_t>(pcEqual - m_text);
             *pcEqual = '\0';
             const std::int32_t iName = Trim(iPos, iEqual);
             std::int32_t iValue = Trim(iEqual + 1, iEnd);
             // One pair of double quotes around the value is dropped.
             const auto iValueLength = static_cast<std::int32_t>(std::strlen(m_text + iValue));
-            if (iValueLength >= 2 && m_text[iValue] == '"' && m_text[iValue + iValueLength - 1] == '"')
-            {
+            if (iValueLength >= 2 && m_text[iValue] == '"' && m_text[iValue + iValueLength - 1] == '"') {
                 m_text[iValue + iValueLength - 1] = '\0';
                 ++iValue;
             }
             // The program's settings writer writes a backslash and a double
             // quote as "\\" and "\"": read back as the characters.
-            char* pcWrite = m_text + iValue;
-            for (const char* pcRead = pcWrite; *pcRead != '\0'; ++pcRead)
-            {
+            char *pcWrite = m_text + iValue;
+            for (const char *pcRead = pcWrite; *pcRead != '\0'; ++pcRead) {
                 if (pcRead[0] == '\\' && (pcRead[1] == '\\' || pcRead[1] == '"'))
                     ++pcRead;
                 *pcWrite++ = *pcRead;
@@ -104,15 +97,13 @@ std::uint32_t CIniFile::Parse(const char* pcText, std::uint32_t uLength)
     return m_uEntries;
 }
 
-const char* CIniFile::GetValue(const char* pcSection, const char* pcKey, const char* pcDefault) const
+const char *CIniFile::GetValue(const char *pcSection, const char *pcKey, const char *pcDefault) const
 {
     Require(pcSection != nullptr && pcKey != nullptr && m_uSize != 0 && m_uEntries != 0);
     bool bSection = false;
-    for (std::uint32_t i = 0; i < m_uEntries; ++i)
-    {
-        const char* pcName = m_text + m_entries[i].name;
-        if (!bSection)
-        {
+    for (std::uint32_t i = 0; i < m_uEntries; ++i) {
+        const char *pcName = m_text + m_entries[i].name;
+        if (!bSection) {
             bSection = _hlp::StrCmp(pcName, pcSection);
             continue;
         }

@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-namespace acutix::photoshop
-{
+namespace acutix::photoshop {
 class CIniFile
 {
 public:
@@ -19,15 +18,15 @@ public:
     CIniFile() { Clear(); }
 
     // True when the file was read and at least one entry found.
-    bool Load(const char* pcPath);
+    bool Load(const char *pcPath);
     // The value of the key in the section (names compared with case), or the
     // default; EError when nothing is loaded.
-    const char* GetValue(const char* pcSection, const char* pcKey, const char* pcDefault) const;
+    const char *GetValue(const char *pcSection, const char *pcKey, const char *pcDefault) const;
     void Clear();
 
     // Parses the text in the buffer (for Load and the tests); the count of
     // entries found.
-    std::uint32_t Parse(const char* pcText, std::uint32_t uLength);
+    std::uint32_t Parse(const char *pcText, std::uint32_t uLength);
 
 private:
     struct SIniEntry

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace acutix::photoshop::_hlp
-{
+namespace acutix::photoshop::_hlp {
 // 0..255 to 0..65535.
 inline std::uint16_t MapTo16Bit(std::uint8_t value)
 {

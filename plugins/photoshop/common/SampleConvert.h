@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-namespace acutix::photoshop
-{
+namespace acutix::photoshop {
 template <typename TOut, typename TIn, int Direction>
 struct SampleConvert;
 

@@ -13,19 +13,17 @@
 
 #include <cerrno>
 
-extern char** environ;
+extern char **environ;
 
-namespace acutix::photoshop::_sys
-{
-const char* const kExecutableName = ACUTIX_EXECUTABLE_NAME;
+namespace acutix::photoshop::_sys {
+const char *const kExecutableName = ACUTIX_EXECUTABLE_NAME;
 
-namespace
-{
+namespace {
 constexpr long kPumpIntervalNs = 100L * 1000L * 1000L;
 
 // The program's full path; false when plugin.ini names no folder or the
 // path does not fit the system's limit.
-bool ExecutablePath(std::string& strExecutable)
+bool ExecutablePath(std::string &strExecutable)
 {
     std::string strFolder;
     if (!GetApplicationPath(strFolder))
@@ -34,14 +32,14 @@ bool ExecutablePath(std::string& strExecutable)
     return strExecutable.size() < PATH_MAX;
 }
 
-bool SpawnProgram(const std::string& strExecutable, const std::string& strArgument, pid_t& pid)
+bool SpawnProgram(const std::string &strExecutable, const std::string &strArgument, pid_t &pid)
 {
-    char* arguments[] = {const_cast<char*>(strExecutable.c_str()), const_cast<char*>(strArgument.c_str()), nullptr};
+    char *arguments[] = {const_cast<char *>(strExecutable.c_str()), const_cast<char *>(strArgument.c_str()), nullptr};
     return ::posix_spawn(&pid, strExecutable.c_str(), nullptr, nullptr, arguments, environ) == 0;
 }
 } // namespace
 
-int16 StartApplication(const std::string& strImagePath)
+int16 StartApplication(const std::string &strImagePath)
 {
     std::string strExecutable;
     if (!ExecutablePath(strExecutable) || strImagePath.size() >= PATH_MAX)
@@ -52,13 +50,11 @@ int16 StartApplication(const std::string& strImagePath)
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         return kResultCannotStart;
-    char* arguments[] = {const_cast<char*>(strExecutable.c_str()), const_cast<char*>(strImagePath.c_str()), nullptr};
+    char *arguments[] = {const_cast<char *>(strExecutable.c_str()), const_cast<char *>(strImagePath.c_str()), nullptr};
     const pid_t child = ::fork();
-    if (child == 0)
-    {
+    if (child == 0) {
         ::setsid();
-        if (::fork() == 0)
-        {
+        if (::fork() == 0) {
             ::execv(arguments[0], arguments);
             const int iError = errno;
             [[maybe_unused]] const ssize_t iWritten = ::write(pipeEnds[1], &iError, sizeof iError);
@@ -67,14 +63,12 @@ int16 StartApplication(const std::string& strImagePath)
         ::_exit(0);
     }
     ::close(pipeEnds[1]);
-    if (child < 0)
-    {
+    if (child < 0) {
         ::close(pipeEnds[0]);
         return kResultCannotStart;
     }
     int iStatus = 0;
-    while (::waitpid(child, &iStatus, 0) < 0 && errno == EINTR)
-    {
+    while (::waitpid(child, &iStatus, 0) < 0 && errno == EINTR) {
     }
     int iError = 0;
     ssize_t iRead;
@@ -86,21 +80,20 @@ int16 StartApplication(const std::string& strImagePath)
     return bStarted ? kResultOk : kResultCannotStart;
 }
 
-int16 StartApplicationAndWait(const PlatformData* pPlatform, const std::string& strArgument, bool bWait)
+int16 StartApplicationAndWait(const PlatformData *pPlatform, const std::string &strArgument, bool bWait)
 {
     if (pPlatform == nullptr)
         return kResultCannotStart;
     std::string strExecutable;
     pid_t pid = 0;
-    if (!ExecutablePath(strExecutable) || strArgument.size() >= PATH_MAX
-        || !SpawnProgram(strExecutable, strArgument, pid))
+    if (!ExecutablePath(strExecutable) || strArgument.size() >= PATH_MAX ||
+        !SpawnProgram(strExecutable, strArgument, pid))
         return kResultCannotStart;
     if (!bWait)
         return kResultOk;
 
     int16 result = kResultCannotStart;
-    for (;;)
-    {
+    for (;;) {
         const timespec pause{0, kPumpIntervalNs};
         ::nanosleep(&pause, nullptr);
         const int iPump = pPlatform->pumpEvents ? pPlatform->pumpEvents(pPlatform->hostWindow) : 0;

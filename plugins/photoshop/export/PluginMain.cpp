@@ -9,32 +9,30 @@
 #include "plugins/photoshop/common/Text.h"
 #include "plugins/photoshop/export/Export.h"
 
-namespace acutix::photoshop::_exp
-{
-namespace
-{
+namespace acutix::photoshop::_exp {
+namespace {
 constexpr int32 kMaxDataSize = 524288;
 
-int16 CheckMode(const ExportRecord& record)
+int16 CheckMode(const ExportRecord &record)
 {
     if (GetInputMode(record) == EINPUT_NONE)
         return kResultWrongMode;
     return kResultOk;
 }
 
-int16 CheckEnvironment(const ExportRecord& record)
+int16 CheckEnvironment(const ExportRecord &record)
 {
     if (record.hostSupports32BitCoordinates != 1)
         return kResultParameterError;
     return CheckMode(record);
 }
 
-void CheckGlobals(const SGlobals* pGlobals)
+void CheckGlobals(const SGlobals *pGlobals)
 {
     Require(pGlobals != nullptr && pGlobals->pRecord != nullptr);
 }
 
-int16 SetExportFile(SGlobals* pGlobals)
+int16 SetExportFile(SGlobals *pGlobals)
 {
     _hlp::MiscFill(pGlobals->exportPath, kPathSize, '\0');
     std::string strFolder;
@@ -53,7 +51,7 @@ int16 SetExportFile(SGlobals* pGlobals)
     return kResultOk;
 }
 
-int16 SetExportFinished(SGlobals* pGlobals)
+int16 SetExportFinished(SGlobals *pGlobals)
 {
     if (pGlobals == nullptr || pGlobals->pRecord == nullptr)
         return kResultParameterError;
@@ -61,22 +59,21 @@ int16 SetExportFinished(SGlobals* pGlobals)
     return kResultOk;
 }
 
-void DispatchExportPrepare(SGlobals* pGlobals)
+void DispatchExportPrepare(SGlobals *pGlobals)
 {
     CheckGlobals(pGlobals);
-    ExportRecord& record = *pGlobals->pRecord;
+    ExportRecord &record = *pGlobals->pRecord;
     if (!CheckStore(pGlobals->pResult, CheckEnvironment(record)))
         return;
     record.maxData = _hlp::MathMin(record.maxData, kMaxDataSize);
     record.pluginUsing32BitCoordinates = 1;
 }
 
-void DispatchExportStart(SGlobals* pGlobals)
+void DispatchExportStart(SGlobals *pGlobals)
 {
     CheckGlobals(pGlobals);
-    int16* pResult = pGlobals->pResult;
-    if (CheckStore(pResult, SetExportFile(pGlobals)) && CheckStore(pResult, OpenExportFile(pGlobals)))
-    {
+    int16 *pResult = pGlobals->pResult;
+    if (CheckStore(pResult, SetExportFile(pGlobals)) && CheckStore(pResult, OpenExportFile(pGlobals))) {
         const bool bWritten = CheckStore(pResult, ExportImage(pGlobals));
         const bool bClosed = CheckStore(pResult, CloseExportFile(pGlobals));
         if (bWritten && bClosed)
@@ -85,30 +82,29 @@ void DispatchExportStart(SGlobals* pGlobals)
     CheckStore(pResult, SetExportFinished(pGlobals));
 }
 
-void DispatchExportContinue(SGlobals* pGlobals)
+void DispatchExportContinue(SGlobals *pGlobals)
 {
     CheckGlobals(pGlobals);
     SetExportFinished(pGlobals);
     CheckStore(pGlobals->pResult, kResultParameterError);
 }
 
-void DispatchExportFinish(SGlobals* pGlobals)
+void DispatchExportFinish(SGlobals *pGlobals)
 {
     CheckGlobals(pGlobals);
 }
 
-int16 ShowAbout(const AboutRecord* pAbout)
+int16 ShowAbout(const AboutRecord *pAbout)
 {
     return ShowAboutDlg(pAbout, kExportAboutText);
 }
 
-void MainProc(int16 selector, void* pBlock, intptr_t* pData, int16* pResult)
+void MainProc(int16 selector, void *pBlock, intptr_t *pData, int16 *pResult)
 {
     RunEntry<SGlobals, ExportRecord>(
         selector, pBlock, pData, pResult, ShowAbout,
-        [selector](SGlobals* pGlobals) {
-            switch (selector)
-            {
+        [selector](SGlobals *pGlobals) {
+            switch (selector) {
             case kExportSelectorStart:
                 DispatchExportStart(pGlobals);
                 break;
@@ -125,7 +121,7 @@ void MainProc(int16 selector, void* pBlock, intptr_t* pData, int16* pResult)
                 break;
             }
         },
-        [](SGlobals* pGlobals) {
+        [](SGlobals *pGlobals) {
             _sys::CloseFile(pGlobals->iFile);
             DestroyBuffer(pGlobals->pConverter);
             SetExportFinished(pGlobals);
@@ -134,7 +130,8 @@ void MainProc(int16 selector, void* pBlock, intptr_t* pData, int16* pResult)
 
 // The property table.
 constexpr unsigned char kKind[] = {'8', 'B', 'E', 'M'};
-constexpr unsigned char kName[] = "\x16" "Acutix professional...";
+constexpr unsigned char kName[] = "\x16"
+                                  "Acutix professional...";
 // Version 4.0: 4 in the upper 16 bits.
 constexpr unsigned char kVersion[] = {0x00, 0x00, 0x04, 0x00};
 constexpr unsigned char kEntry[] = "PluginMain";
@@ -153,14 +150,14 @@ const PluginProperty kProperties[] = {
 } // namespace
 } // namespace acutix::photoshop::_exp
 
-extern "C" __attribute__((visibility("default"))) void PluginMain(acutix::photoshop::int16 selector, void* pRecord,
-                                                                  intptr_t* pData, acutix::photoshop::int16* pResult)
+extern "C" __attribute__((visibility("default"))) void PluginMain(acutix::photoshop::int16 selector, void *pRecord,
+                                                                  intptr_t *pData, acutix::photoshop::int16 *pResult)
 {
     acutix::photoshop::_exp::MainProc(selector, pRecord, pData, pResult);
 }
 
-extern "C" __attribute__((visibility("default"))) const acutix::photoshop::PluginProperty*
-PluginProperties(acutix::photoshop::int32* pCount)
+extern "C" __attribute__((visibility("default"))) const acutix::photoshop::PluginProperty *
+PluginProperties(acutix::photoshop::int32 *pCount)
 {
     using acutix::photoshop::_exp::kProperties;
     if (pCount != nullptr)

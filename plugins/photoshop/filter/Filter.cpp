@@ -8,14 +8,11 @@
 #include "plugins/photoshop/common/Text.h"
 #include "plugins/photoshop/filter/XmlFileWriter.h"
 
-namespace acutix::photoshop::_flt
+namespace acutix::photoshop::_flt {
+namespace {
+const char *ExtensionOf(const FilterRecord &record)
 {
-namespace
-{
-const char* ExtensionOf(const FilterRecord& record)
-{
-    switch (GetInputMode(record))
-    {
+    switch (GetInputMode(record)) {
     case EINPUT_RGB8:
     case EINPUT_RGB16:
     case EINPUT_GRAY8:
@@ -31,7 +28,7 @@ const char* ExtensionOf(const FilterRecord& record)
 
 // The folder and the name joined into a path of the globals; -50 when a
 // part is missing or the path does not fit (never cut).
-int16 StorePath(char (&path)[kPathSize], bool bNamed, const std::string& strName)
+int16 StorePath(char (&path)[kPathSize], bool bNamed, const std::string &strName)
 {
     _hlp::MiscFill(path, kPathSize, '\0');
     std::string strFolder;
@@ -44,7 +41,7 @@ int16 StorePath(char (&path)[kPathSize], bool bNamed, const std::string& strName
     return kResultOk;
 }
 
-int16 OpenFile(int32& iFile, const char* pcPath, bool bWrite)
+int16 OpenFile(int32 &iFile, const char *pcPath, bool bWrite)
 {
     _sys::CloseFile(iFile);
     int iOpened = -1;
@@ -54,42 +51,42 @@ int16 OpenFile(int32& iFile, const char* pcPath, bool bWrite)
     return kResultOk;
 }
 
-int16 CloseFile(int32& iFile)
+int16 CloseFile(int32 &iFile)
 {
     return _sys::CloseFile(iFile) ? kResultOk : kResultParameterError;
 }
 
-const char* PluginTypeText(int32 iType)
+const char *PluginTypeText(int32 iType)
 {
     return iType == 0 ? "EXPORT" : (iType == 1 ? "FILTER" : "UNKNOWN");
 }
 } // namespace
 
-bool CheckStore(SGlobals* pGlobals, int16 code)
+bool CheckStore(SGlobals *pGlobals, int16 code)
 {
     return acutix::photoshop::CheckStore(pGlobals->pResult, code);
 }
 
-void CheckGlobals(const SGlobals* pGlobals)
+void CheckGlobals(const SGlobals *pGlobals)
 {
     Require(pGlobals != nullptr && pGlobals->pRecord != nullptr);
 }
 
-int16 CheckMode(const FilterRecord& record)
+int16 CheckMode(const FilterRecord &record)
 {
     if (GetInputMode(record) == EINPUT_NONE)
         return kResultWrongMode;
     return kResultOk;
 }
 
-int16 CheckEnvironment(const FilterRecord& record)
+int16 CheckEnvironment(const FilterRecord &record)
 {
     if (record.bigDocumentData == nullptr)
         return kResultParameterError;
     return CheckMode(record);
 }
 
-int16 SetFilterFinished(SGlobals* pGlobals)
+int16 SetFilterFinished(SGlobals *pGlobals)
 {
     if (pGlobals == nullptr || pGlobals->pRecord == nullptr)
         return kResultParameterError;
@@ -100,32 +97,32 @@ int16 SetFilterFinished(SGlobals* pGlobals)
     return kResultOk;
 }
 
-bool GetExportFolder(std::string& strFolder, bool bClean)
+bool GetExportFolder(std::string &strFolder, bool bClean)
 {
     return _sys::GetExchangeFolder("acutixfilter", bClean, strFolder);
 }
 
-bool GetExportFilename(const FilterRecord& record, std::string& strName)
+bool GetExportFilename(const FilterRecord &record, std::string &strName)
 {
     strName.clear();
-    const char* pcExtension = ExtensionOf(record);
+    const char *pcExtension = ExtensionOf(record);
     if (pcExtension == nullptr)
         return false;
     strName = GetImageName(&record) + pcExtension;
     return true;
 }
 
-bool GetImportFilename(const FilterRecord& record, std::string& strName)
+bool GetImportFilename(const FilterRecord &record, std::string &strName)
 {
     strName.clear();
-    const char* pcExtension = ExtensionOf(record);
+    const char *pcExtension = ExtensionOf(record);
     if (pcExtension == nullptr)
         return false;
     strName = GetImageName(&record) + "_Processed" + pcExtension;
     return true;
 }
 
-int16 SetExportFile(SGlobals* pGlobals)
+int16 SetExportFile(SGlobals *pGlobals)
 {
     CheckGlobals(pGlobals);
     std::string strName;
@@ -133,7 +130,7 @@ int16 SetExportFile(SGlobals* pGlobals)
     return StorePath(pGlobals->exportPath, bNamed, strName);
 }
 
-int16 SetImportFile(SGlobals* pGlobals)
+int16 SetImportFile(SGlobals *pGlobals)
 {
     CheckGlobals(pGlobals);
     std::string strName;
@@ -141,54 +138,54 @@ int16 SetImportFile(SGlobals* pGlobals)
     return StorePath(pGlobals->importPath, bNamed, strName);
 }
 
-int16 OpenExportFile(SGlobals* pGlobals)
+int16 OpenExportFile(SGlobals *pGlobals)
 {
     Require(pGlobals != nullptr);
     return OpenFile(pGlobals->iExportFile, pGlobals->exportPath, true);
 }
 
-int16 CloseExportFile(SGlobals* pGlobals)
+int16 CloseExportFile(SGlobals *pGlobals)
 {
     Require(pGlobals != nullptr);
     return CloseFile(pGlobals->iExportFile);
 }
 
-int16 OpenImportFile(SGlobals* pGlobals)
+int16 OpenImportFile(SGlobals *pGlobals)
 {
     Require(pGlobals != nullptr);
     return OpenFile(pGlobals->iImportFile, pGlobals->importPath, false);
 }
 
-int16 CloseImportFile(SGlobals* pGlobals)
+int16 CloseImportFile(SGlobals *pGlobals)
 {
     Require(pGlobals != nullptr);
     return CloseFile(pGlobals->iImportFile);
 }
 
-void DispatchFilterPrepare(SGlobals* pGlobals)
+void DispatchFilterPrepare(SGlobals *pGlobals)
 {
     CheckGlobals(pGlobals);
-    FilterRecord& record = *pGlobals->pRecord;
+    FilterRecord &record = *pGlobals->pRecord;
     if (!CheckStore(pGlobals, CheckEnvironment(record)))
         return;
     record.bufferSpace = 0;
     record.bigDocumentData->pluginUsing32BitCoordinates = 1;
 }
 
-void DispatchFilterFinish(SGlobals* pGlobals)
+void DispatchFilterFinish(SGlobals *pGlobals)
 {
     CheckGlobals(pGlobals);
     CheckStore(pGlobals, SetFilterFinished(pGlobals));
 }
 
-void DispatchFilterStart(SGlobals* pGlobals)
+void DispatchFilterStart(SGlobals *pGlobals)
 {
     CheckGlobals(pGlobals);
     // Each step runs only while every one before it succeeded; the
     // rectangles are emptied in any case.
     [&] {
-        if (!CheckStore(pGlobals, SetExportFile(pGlobals)) || !CheckStore(pGlobals, SetImportFile(pGlobals))
-            || !CheckStore(pGlobals, OpenExportFile(pGlobals)))
+        if (!CheckStore(pGlobals, SetExportFile(pGlobals)) || !CheckStore(pGlobals, SetImportFile(pGlobals)) ||
+            !CheckStore(pGlobals, OpenExportFile(pGlobals)))
             return;
         bool bWritten = CheckStore(pGlobals, ExportImage(pGlobals));
         if (bWritten)
@@ -207,16 +204,16 @@ void DispatchFilterStart(SGlobals* pGlobals)
     CheckStore(pGlobals, SetFilterFinished(pGlobals));
 }
 
-int16 WriteDataFile(SGlobals* pGlobals)
+int16 WriteDataFile(SGlobals *pGlobals)
 {
     CheckGlobals(pGlobals);
-    const FilterRecord& record = *pGlobals->pRecord;
+    const FilterRecord &record = *pGlobals->pRecord;
     _hlp::MiscFill(pGlobals->dataPath, kPathSize, '\0');
     std::string strFolder;
     std::string strImage;
     std::string strProcessed;
-    if (!GetExportFolder(strFolder, false) || !GetExportFilename(record, strImage)
-        || !GetImportFilename(record, strProcessed))
+    if (!GetExportFolder(strFolder, false) || !GetExportFilename(record, strImage) ||
+        !GetImportFilename(record, strProcessed))
         return kResultParameterError;
     // The program's XML reader takes the folder only as plain text.
     strFolder = _hlp::RemoveSeparator(strFolder);

@@ -6,22 +6,19 @@
 #include "plugins/photoshop/common/System.h"
 #include "plugins/photoshop/filter/Filter.h"
 
-namespace acutix::photoshop::_flt
-{
-namespace
-{
-int16 ShowAbout(const AboutRecord* pAbout)
+namespace acutix::photoshop::_flt {
+namespace {
+int16 ShowAbout(const AboutRecord *pAbout)
 {
     return ShowAboutDlg(pAbout, kFilterAboutText);
 }
 
-void MainProc(int16 selector, void* pBlock, intptr_t* pData, int16* pResult)
+void MainProc(int16 selector, void *pBlock, intptr_t *pData, int16 *pResult)
 {
     RunEntry<SGlobals, FilterRecord>(
         selector, pBlock, pData, pResult, ShowAbout,
-        [selector](SGlobals* pGlobals) {
-            switch (selector)
-            {
+        [selector](SGlobals *pGlobals) {
+            switch (selector) {
             case kFilterSelectorPrepare:
                 DispatchFilterPrepare(pGlobals);
                 break;
@@ -36,23 +33,25 @@ void MainProc(int16 selector, void* pBlock, intptr_t* pData, int16* pResult)
                 break;
             }
         },
-        [](SGlobals* pGlobals) {
+        [](SGlobals *pGlobals) {
             _sys::CloseFile(pGlobals->iExportFile);
             _sys::CloseFile(pGlobals->iImportFile);
             pGlobals->pConverter.reset();
             SetFilterFinished(pGlobals);
         });
     // The parameters handle too is locked by nobody after a call.
-    auto* pRecord = static_cast<FilterRecord*>(pBlock);
-    if (selector != kFilterSelectorAbout && pRecord != nullptr && pData != nullptr && pResult != nullptr
-        && pRecord->parameters != nullptr)
+    auto *pRecord = static_cast<FilterRecord *>(pBlock);
+    if (selector != kFilterSelectorAbout && pRecord != nullptr && pData != nullptr && pResult != nullptr &&
+        pRecord->parameters != nullptr)
         UnlockGlobals(pRecord->handleProcs, reinterpret_cast<intptr_t>(pRecord->parameters));
 }
 
 // The property table.
 constexpr unsigned char kKind[] = {'8', 'B', 'F', 'M'};
-constexpr unsigned char kName[] = "\x16" "Acutix professional...";
-constexpr unsigned char kCategory[] = "\x07" "Velmora";
+constexpr unsigned char kName[] = "\x16"
+                                  "Acutix professional...";
+constexpr unsigned char kCategory[] = "\x07"
+                                      "Velmora";
 // Version 4.0: 4 in the upper 16 bits.
 constexpr unsigned char kVersion[] = {0x00, 0x00, 0x04, 0x00};
 constexpr unsigned char kEntry[] = "PluginMain";
@@ -91,14 +90,14 @@ const PluginProperty kProperties[] = {
 } // namespace
 } // namespace acutix::photoshop::_flt
 
-extern "C" __attribute__((visibility("default"))) void PluginMain(acutix::photoshop::int16 selector, void* pRecord,
-                                                                  intptr_t* pData, acutix::photoshop::int16* pResult)
+extern "C" __attribute__((visibility("default"))) void PluginMain(acutix::photoshop::int16 selector, void *pRecord,
+                                                                  intptr_t *pData, acutix::photoshop::int16 *pResult)
 {
     acutix::photoshop::_flt::MainProc(selector, pRecord, pData, pResult);
 }
 
-extern "C" __attribute__((visibility("default"))) const acutix::photoshop::PluginProperty*
-PluginProperties(acutix::photoshop::int32* pCount)
+extern "C" __attribute__((visibility("default"))) const acutix::photoshop::PluginProperty *
+PluginProperties(acutix::photoshop::int32 *pCount)
 {
     using acutix::photoshop::_flt::kProperties;
     if (pCount != nullptr)

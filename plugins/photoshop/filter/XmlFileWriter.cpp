@@ -4,11 +4,9 @@
 #include "plugins/photoshop/common/System.h"
 #include "plugins/photoshop/common/Text.h"
 
-namespace acutix::photoshop
-{
-namespace
-{
-constexpr const char* kLineEnd = "\r\n";
+namespace acutix::photoshop {
+namespace {
+constexpr const char *kLineEnd = "\r\n";
 } // namespace
 
 CXmlFileWriter::~CXmlFileWriter()
@@ -16,7 +14,7 @@ CXmlFileWriter::~CXmlFileWriter()
     Close();
 }
 
-bool CXmlFileWriter::Open(const std::string& strPath)
+bool CXmlFileWriter::Open(const std::string &strPath)
 {
     Close();
     if (!_sys::OpenFile(m_iFile, strPath, true, true))
@@ -26,7 +24,7 @@ bool CXmlFileWriter::Open(const std::string& strPath)
     return true;
 }
 
-void CXmlFileWriter::BeginGroup(const char* pcName, bool bLineEnd)
+void CXmlFileWriter::BeginGroup(const char *pcName, bool bLineEnd)
 {
     Require(pcName != nullptr);
     m_strText += '<';
@@ -36,7 +34,7 @@ void CXmlFileWriter::BeginGroup(const char* pcName, bool bLineEnd)
         m_strText += kLineEnd;
 }
 
-void CXmlFileWriter::EndGroup(const char* pcName)
+void CXmlFileWriter::EndGroup(const char *pcName)
 {
     Require(pcName != nullptr);
     m_strText += "</";
@@ -45,11 +43,10 @@ void CXmlFileWriter::EndGroup(const char* pcName)
     m_strText += kLineEnd;
 }
 
-void CXmlFileWriter::WriteValue(const char* pcName, const std::string& strText)
+void CXmlFileWriter::WriteValue(const char *pcName, const std::string &strText)
 {
     BeginGroup(pcName, false);
-    for (const char ch : strText)
-    {
+    for (const char ch : strText) {
         if (ch == '&')
             m_strText += "&amp;";
         else if (ch == '<')
@@ -62,7 +59,7 @@ void CXmlFileWriter::WriteValue(const char* pcName, const std::string& strText)
     EndGroup(pcName);
 }
 
-void CXmlFileWriter::WriteValue(const char* pcName, std::uint32_t uValue)
+void CXmlFileWriter::WriteValue(const char *pcName, std::uint32_t uValue)
 {
     char buffer[11] = {};
     _hlp::StrPrintF(buffer, sizeof buffer, "%u", uValue);

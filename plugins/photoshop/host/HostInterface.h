@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-namespace acutix::photoshop
-{
+namespace acutix::photoshop {
 using int16 = std::int16_t;
 using int32 = std::int32_t;
 using uint32 = std::uint32_t;
@@ -80,28 +79,28 @@ enum : int16
 };
 
 // Memory blocks the host owns.
-using Handle = struct OpaqueHandle*;
+using Handle = struct OpaqueHandle *;
 struct HandleProcs
 {
     Handle (*newHandle)(int32 size);
     void (*disposeHandle)(Handle handle);
     int32 (*getSize)(Handle handle);
-    void* (*lockHandle)(Handle handle, bool bMoveHigh);
+    void *(*lockHandle)(Handle handle, bool bMoveHigh);
     void (*unlockHandle)(Handle handle);
 };
 
 // Callbacks; each gets the host's context from the record.
-using AdvanceStateProc = int16 (*)(void* pHostContext);
-using AbortProc = bool (*)(void* pHostContext);
-using ProgressProc = void (*)(void* pHostContext, int32 done, int32 total);
+using AdvanceStateProc = int16 (*)(void *pHostContext);
+using AbortProc = bool (*)(void *pHostContext);
+using ProgressProc = void (*)(void *pHostContext, int32 done, int32 total);
 
 // What the host offers of its window: its event pump (0 go on, 1 quit,
 // -1 an error) and a way to show a text to the user.
 struct PlatformData
 {
-    void* hostWindow;
-    int (*pumpEvents)(void* hostWindow);
-    void (*showText)(void* hostWindow, const char* pcTitle, const char* pcText);
+    void *hostWindow;
+    int (*pumpEvents)(void *hostWindow);
+    void (*showText)(void *hostWindow, const char *pcTitle, const char *pcText);
 };
 
 struct ExportRecord
@@ -118,14 +117,14 @@ struct ExportRecord
     VRect theRect32;
     int16 loPlane;
     int16 hiPlane;
-    void* data;
+    void *data;
     int32 rowBytes;
     AdvanceStateProc advanceState;
     AbortProc abortProc;
     ProgressProc progressProc;
-    HandleProcs* handleProcs;
-    void* sSPBasic;
-    void* hostContext;
+    HandleProcs *handleProcs;
+    void *sSPBasic;
+    void *hostContext;
 };
 
 struct BigDocumentRecord
@@ -143,7 +142,7 @@ struct FilterRecord
     int16 planes;
     int16 depth;
     Point16 imageSize;
-    BigDocumentRecord* bigDocumentData;
+    BigDocumentRecord *bigDocumentData;
     Rect16 inRect;
     Rect16 outRect;
     Rect16 maskRect;
@@ -153,26 +152,26 @@ struct FilterRecord
     int16 outHiPlane;
     Fixed inputRate;
     Fixed maskRate;
-    void* inData;
+    void *inData;
     int32 inRowBytes;
-    void* outData;
+    void *outData;
     int32 outRowBytes;
     int32 bufferSpace;
     int16 inLayerPlanes;
     int16 outLayerPlanes;
     Handle parameters;
-    PlatformData* platformData;
+    PlatformData *platformData;
     AdvanceStateProc advanceState;
     AbortProc abortProc;
-    HandleProcs* handleProcs;
-    void* sSPBasic;
-    void* hostContext;
+    HandleProcs *handleProcs;
+    void *sSPBasic;
+    void *hostContext;
 };
 
 struct AboutRecord
 {
-    PlatformData* platformData;
-    void* sSPBasic;
+    PlatformData *platformData;
+    void *sSPBasic;
 };
 
 // One entry of a module's property table: vendor and key are four
@@ -182,7 +181,7 @@ struct PluginProperty
     char vendor[4];
     char key[4];
     int32 length;
-    const unsigned char* value;
+    const unsigned char *value;
 };
 } // namespace acutix::photoshop
 
@@ -190,9 +189,8 @@ struct PluginProperty
 // the entry point, called with a selector, the selector's record, the data
 // word the host keeps for the module and the result; and the property table
 // with its number of entries.
-extern "C"
-{
-    using PluginMainProc = void (*)(acutix::photoshop::int16 selector, void* pRecord, intptr_t* pData,
-                                    acutix::photoshop::int16* pResult);
-    using PluginPropertiesProc = const acutix::photoshop::PluginProperty* (*)(acutix::photoshop::int32* pCount);
+extern "C" {
+using PluginMainProc = void (*)(acutix::photoshop::int16 selector, void *pRecord, intptr_t *pData,
+                                acutix::photoshop::int16 *pResult);
+using PluginPropertiesProc = const acutix::photoshop::PluginProperty *(*)(acutix::photoshop::int32 *pCount);
 }

@@ -7,10 +7,8 @@
 #include <cstring>
 #include <new>
 
-namespace acutix::photoshop::host
-{
-namespace
-{
+namespace acutix::photoshop::host {
+namespace {
 // A handle: a block of memory behind a small header with its size and lock
 // count.
 struct alignas(std::max_align_t) SBlock
@@ -19,19 +17,19 @@ struct alignas(std::max_align_t) SBlock
     int32 locks;
 };
 
-SBlock* BlockOf(Handle handle)
+SBlock *BlockOf(Handle handle)
 {
-    return reinterpret_cast<SBlock*>(handle);
+    return reinterpret_cast<SBlock *>(handle);
 }
 
 Handle NewHandle(int32 size)
 {
     if (size < 0)
         return nullptr;
-    void* pMemory = std::calloc(1, sizeof(SBlock) + static_cast<std::size_t>(size));
+    void *pMemory = std::calloc(1, sizeof(SBlock) + static_cast<std::size_t>(size));
     if (pMemory == nullptr)
         return nullptr;
-    auto* pBlock = static_cast<SBlock*>(pMemory);
+    auto *pBlock = static_cast<SBlock *>(pMemory);
     pBlock->size = size;
     pBlock->locks = 0;
     return reinterpret_cast<Handle>(pBlock);
@@ -47,7 +45,7 @@ int32 GetSize(Handle handle)
     return handle != nullptr ? BlockOf(handle)->size : 0;
 }
 
-void* LockHandle(Handle handle, bool)
+void *LockHandle(Handle handle, bool)
 {
     if (handle == nullptr)
         return nullptr;
@@ -61,10 +59,9 @@ void UnlockHandle(Handle handle)
         --BlockOf(handle)->locks;
 }
 
-int16 ModeOf(const SPicture& picture)
+int16 ModeOf(const SPicture &picture)
 {
-    switch (picture.depth)
-    {
+    switch (picture.depth) {
     case 8:
         return picture.bColour ? kModeRGB8 : kModeGray8;
     case 16:
@@ -74,7 +71,7 @@ int16 ModeOf(const SPicture& picture)
     }
 }
 
-bool IsEmpty(const VRect& rect)
+bool IsEmpty(const VRect &rect)
 {
     return rect.bottom <= rect.top || rect.right <= rect.left;
 }
@@ -88,20 +85,18 @@ CModule::~CModule()
         ::dlclose(m_pLibrary);
 }
 
-bool CModule::Load(const std::string& strPath)
+bool CModule::Load(const std::string &strPath)
 {
     m_strError.clear();
     m_pLibrary = ::dlopen(strPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (m_pLibrary == nullptr)
-    {
-        const char* pcError = ::dlerror();
+    if (m_pLibrary == nullptr) {
+        const char *pcError = ::dlerror();
         m_strError = pcError ? pcError : "the module cannot be loaded";
         return false;
     }
     m_pMain = reinterpret_cast<PluginMainProc>(::dlsym(m_pLibrary, "PluginMain"));
     m_pProperties = reinterpret_cast<PluginPropertiesProc>(::dlsym(m_pLibrary, "PluginProperties"));
-    if (m_pMain == nullptr || m_pProperties == nullptr)
-    {
+    if (m_pMain == nullptr || m_pProperties == nullptr) {
         m_strError = "the module lacks PluginMain or PluginProperties";
         m_pMain = nullptr;
         m_pProperties = nullptr;
@@ -116,10 +111,9 @@ std::vector<SProperty> CModule::Properties() const
     if (m_pProperties == nullptr)
         return properties;
     int32 iCount = 0;
-    const PluginProperty* pTable = m_pProperties(&iCount);
-    for (int32 i = 0; pTable != nullptr && i < iCount; ++i)
-    {
-        const PluginProperty& entry = pTable[i];
+    const PluginProperty *pTable = m_pProperties(&iCount);
+    for (int32 i = 0; pTable != nullptr && i < iCount; ++i) {
+        const PluginProperty &entry = pTable[i];
         SProperty property;
         property.strVendor.assign(entry.vendor, 4);
         property.strKey.assign(entry.key, 4);
@@ -130,15 +124,15 @@ std::vector<SProperty> CModule::Properties() const
     return properties;
 }
 
-std::vector<unsigned char> CModule::Property(const std::string& strKey) const
+std::vector<unsigned char> CModule::Property(const std::string &strKey) const
 {
-    for (const SProperty& property : Properties())
+    for (const SProperty &property : Properties())
         if (property.strKey == strKey)
             return property.value;
     return {};
 }
 
-int16 CModule::Call(int16 selector, void* pRecord, intptr_t* pData) const
+int16 CModule::Call(int16 selector, void *pRecord, intptr_t *pData) const
 {
     int16 result = kResultOk;
     if (m_pMain != nullptr)
@@ -148,12 +142,15 @@ int16 CModule::Call(int16 selector, void* pRecord, intptr_t* pData) const
 
 // ---------------------------------------------------------------------------
 
-CHost::CHost(const CModule& module, SPicture& picture, SHostSettings settings, SHostHooks hooks)
-    : m_module(module), m_picture(picture), m_settings(std::move(settings)), m_hooks(std::move(hooks))
+CHost::CHost(const CModule &module, SPicture &picture, SHostSettings settings, SHostHooks hooks)
+    : m_module(module)
+    , m_picture(picture)
+    , m_settings(std::move(settings))
+    , m_hooks(std::move(hooks))
 {
     m_platform = PlatformData{this, &CHost::Pump, &CHost::ShowText};
     m_handleProcs = HandleProcs{NewHandle, DisposeHandle, GetSize, LockHandle, UnlockHandle};
-    PlatformData* pPlatform = m_settings.bPlatformData ? &m_platform : nullptr;
+    PlatformData *pPlatform = m_settings.bPlatformData ? &m_platform : nullptr;
     const int16 mode = m_settings.imageMode != 0 ? m_settings.imageMode : ModeOf(picture);
 
     m_export.maxData = m_settings.maxData;
@@ -233,7 +230,7 @@ int16 CHost::RunExport()
     return result;
 }
 
-VRect CHost::FilterRect(const VRect& rect32, const Rect16& rect16) const
+VRect CHost::FilterRect(const VRect &rect32, const Rect16 &rect16) const
 {
     if (m_filter.bigDocumentData != nullptr && m_big.pluginUsing32BitCoordinates != 0)
         return rect32;
@@ -253,9 +250,8 @@ int16 CHost::RunFilter()
         result = CallFilter(kFilterSelectorPrepare);
     if (result == kResultOk)
         result = CallFilter(kFilterSelectorStart);
-    while (result == kResultOk
-           && !(IsEmpty(FilterRect(m_big.inRect32, m_filter.inRect))
-                && IsEmpty(FilterRect(m_big.outRect32, m_filter.outRect))))
+    while (result == kResultOk && !(IsEmpty(FilterRect(m_big.inRect32, m_filter.inRect)) &&
+                                    IsEmpty(FilterRect(m_big.outRect32, m_filter.outRect))))
         result = CallFilter(kFilterSelectorContinue);
     CommitOutput();
     if (result == kResultOk)
@@ -269,22 +265,22 @@ int16 CHost::RunFilter()
 
 // ---------------------------------------------------------------------------
 
-int16 CHost::CheckRequest(const SRequest& request, int32 iPlanes) const
+int16 CHost::CheckRequest(const SRequest &request, int32 iPlanes) const
 {
-    const VRect& rect = request.rect;
-    if (rect.top < 0 || rect.left < 0 || rect.bottom > m_picture.iHeight || rect.right > m_picture.iWidth
-        || request.loPlane < 0 || request.hiPlane < request.loPlane || request.hiPlane >= iPlanes)
+    const VRect &rect = request.rect;
+    if (rect.top < 0 || rect.left < 0 || rect.bottom > m_picture.iHeight || rect.right > m_picture.iWidth ||
+        request.loPlane < 0 || request.hiPlane < request.loPlane || request.hiPlane >= iPlanes)
         return kResultParameterError;
     return kResultOk;
 }
 
-unsigned char* CHost::PictureRow(int32 y) const
+unsigned char *CHost::PictureRow(int32 y) const
 {
-    return static_cast<unsigned char*>(m_picture.pPixels) + static_cast<std::size_t>(y) * m_picture.RowBytes();
+    return static_cast<unsigned char *>(m_picture.pPixels) + static_cast<std::size_t>(y) * m_picture.RowBytes();
 }
 
-void CHost::Gather(const unsigned char* pImage, std::size_t uImageRow, const SRequest& request,
-                   std::vector<unsigned char>& buffer, int32& rowBytes) const
+void CHost::Gather(const unsigned char *pImage, std::size_t uImageRow, const SRequest &request,
+                   std::vector<unsigned char> &buffer, int32 &rowBytes) const
 {
     const std::size_t uSample = m_picture.SampleBytes();
     const std::size_t uPixel = m_picture.PixelBytes();
@@ -292,20 +288,17 @@ void CHost::Gather(const unsigned char* pImage, std::size_t uImageRow, const SRe
     const std::size_t uColumns = static_cast<std::size_t>(request.rect.right - request.rect.left);
     const std::size_t uRow = uColumns * uPlanes * uSample;
     buffer.resize(uRow * static_cast<std::size_t>(request.rect.bottom - request.rect.top));
-    unsigned char* pTarget = buffer.data();
-    for (int32 y = request.rect.top; y < request.rect.bottom; ++y)
-    {
-        const unsigned char* pStart = pImage + static_cast<std::size_t>(y) * uImageRow
-                                      + static_cast<std::size_t>(request.rect.left) * uPixel;
+    unsigned char *pTarget = buffer.data();
+    for (int32 y = request.rect.top; y < request.rect.bottom; ++y) {
+        const unsigned char *pStart =
+            pImage + static_cast<std::size_t>(y) * uImageRow + static_cast<std::size_t>(request.rect.left) * uPixel;
         // Every plane: the row's piece as it lies.
-        if (uPlanes * uSample == uPixel)
-        {
+        if (uPlanes * uSample == uPixel) {
             std::memcpy(pTarget, pStart, uRow);
             pTarget += uRow;
             continue;
         }
-        for (std::size_t x = 0; x < uColumns; ++x)
-        {
+        for (std::size_t x = 0; x < uColumns; ++x) {
             std::memcpy(pTarget, pStart + x * uPixel + static_cast<std::size_t>(request.loPlane) * uSample,
                         uPlanes * uSample);
             pTarget += uPlanes * uSample;
@@ -322,9 +315,9 @@ int16 CHost::Served(int16 result)
     return result;
 }
 
-int16 CHost::AdvanceExport(void* pContext)
+int16 CHost::AdvanceExport(void *pContext)
 {
-    return static_cast<CHost*>(pContext)->ServeExport();
+    return static_cast<CHost *>(pContext)->ServeExport();
 }
 
 int16 CHost::ServeExport()
@@ -346,9 +339,9 @@ int16 CHost::ServeExport()
     return kResultOk;
 }
 
-int16 CHost::AdvanceFilter(void* pContext)
+int16 CHost::AdvanceFilter(void *pContext)
 {
-    return static_cast<CHost*>(pContext)->ServeFilter();
+    return static_cast<CHost *>(pContext)->ServeFilter();
 }
 
 // What the module wrote into the last output buffer goes into the output.
@@ -362,19 +355,16 @@ void CHost::CommitOutput()
     const std::size_t uImageRow = uPixel * static_cast<std::size_t>(m_picture.iWidth);
     const std::size_t uPlanes = static_cast<std::size_t>(m_outRequest.hiPlane - m_outRequest.loPlane + 1);
     const std::size_t uColumns = static_cast<std::size_t>(m_outRequest.rect.right - m_outRequest.rect.left);
-    const unsigned char* pSource = m_outBuffer.data();
-    for (int32 y = m_outRequest.rect.top; y < m_outRequest.rect.bottom; ++y)
-    {
-        unsigned char* pStart = &m_output[static_cast<std::size_t>(y) * uImageRow
-                                          + static_cast<std::size_t>(m_outRequest.rect.left) * uPixel];
-        if (uPlanes * uSample == uPixel)
-        {
+    const unsigned char *pSource = m_outBuffer.data();
+    for (int32 y = m_outRequest.rect.top; y < m_outRequest.rect.bottom; ++y) {
+        unsigned char *pStart = &m_output[static_cast<std::size_t>(y) * uImageRow +
+                                          static_cast<std::size_t>(m_outRequest.rect.left) * uPixel];
+        if (uPlanes * uSample == uPixel) {
             std::memcpy(pStart, pSource, uColumns * uPixel);
             pSource += uColumns * uPixel;
             continue;
         }
-        for (std::size_t x = 0; x < uColumns; ++x)
-        {
+        for (std::size_t x = 0; x < uColumns; ++x) {
             std::memcpy(pStart + x * uPixel + static_cast<std::size_t>(m_outRequest.loPlane) * uSample, pSource,
                         uPlanes * uSample);
             pSource += uPlanes * uSample;
@@ -393,20 +383,19 @@ int16 CHost::ServeFilter()
     const SRequest in{FilterRect(m_big.inRect32, m_filter.inRect), m_filter.inLoPlane, m_filter.inHiPlane};
     const SRequest out{FilterRect(m_big.outRect32, m_filter.outRect), m_filter.outLoPlane, m_filter.outHiPlane};
     m_log.requests.push_back(in);
-    if (!IsEmpty(in.rect))
-    {
+    if (!IsEmpty(in.rect)) {
         const int16 result = CheckRequest(in, m_picture.planes);
         if (result != kResultOk)
             return result;
         Gather(PictureRow(0), m_picture.RowBytes(), in, m_inBuffer, m_filter.inRowBytes);
         m_filter.inData = m_inBuffer.data();
     }
-    if (!IsEmpty(out.rect))
-    {
+    if (!IsEmpty(out.rect)) {
         const int16 result = CheckRequest(out, m_picture.planes);
         if (result != kResultOk)
             return result;
-        Gather(m_output.data(), m_picture.PixelBytes() * static_cast<std::size_t>(m_picture.iWidth), out, m_outBuffer, m_filter.outRowBytes);
+        Gather(m_output.data(), m_picture.PixelBytes() * static_cast<std::size_t>(m_picture.iWidth), out, m_outBuffer,
+               m_filter.outRowBytes);
         m_filter.outRowBytes -= m_settings.outRowBytesShortBy;
         m_filter.outData = m_outBuffer.data();
         m_outRequest = out;
@@ -415,28 +404,28 @@ int16 CHost::ServeFilter()
     return kResultOk;
 }
 
-bool CHost::Abort(void* pContext)
+bool CHost::Abort(void *pContext)
 {
-    auto* pHost = static_cast<CHost*>(pContext);
+    auto *pHost = static_cast<CHost *>(pContext);
     ++pHost->m_log.iAbortQuestions;
     return pHost->m_hooks.abort ? pHost->m_hooks.abort(pHost->m_log.iAbortQuestions) : false;
 }
 
-void CHost::Progress(void* pContext, int32 done, int32 total)
+void CHost::Progress(void *pContext, int32 done, int32 total)
 {
-    static_cast<CHost*>(pContext)->m_log.progress.emplace_back(done, total);
+    static_cast<CHost *>(pContext)->m_log.progress.emplace_back(done, total);
 }
 
-int CHost::Pump(void* pWindow)
+int CHost::Pump(void *pWindow)
 {
-    auto* pHost = static_cast<CHost*>(pWindow);
+    auto *pHost = static_cast<CHost *>(pWindow);
     ++pHost->m_log.iPumpTicks;
     return pHost->m_hooks.pump ? pHost->m_hooks.pump() : 0;
 }
 
-void CHost::ShowText(void* pWindow, const char* pcTitle, const char* pcText)
+void CHost::ShowText(void *pWindow, const char *pcTitle, const char *pcText)
 {
-    auto* pHost = static_cast<CHost*>(pWindow);
+    auto *pHost = static_cast<CHost *>(pWindow);
     pHost->m_log.strShownTitle = pcTitle ? pcTitle : "";
     pHost->m_log.strShownText = pcText ? pcText : "";
     if (pHost->m_hooks.showText)

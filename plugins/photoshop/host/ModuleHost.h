@@ -22,8 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace acutix::photoshop::host
-{
+namespace acutix::photoshop::host {
 // One entry of a module's property table.
 struct SProperty
 {
@@ -38,26 +37,26 @@ class CModule
 public:
     CModule() = default;
     ~CModule();
-    CModule(const CModule&) = delete;
-    CModule& operator=(const CModule&) = delete;
+    CModule(const CModule &) = delete;
+    CModule &operator=(const CModule &) = delete;
 
     // Loads the module (its symbols resolved at once, kept to itself); false
     // with the reason in Error() when it cannot be loaded or lacks one of
     // the two entry symbols.
-    bool Load(const std::string& strPath);
+    bool Load(const std::string &strPath);
     bool IsLoaded() const { return m_pMain != nullptr; }
-    const std::string& Error() const { return m_strError; }
+    const std::string &Error() const { return m_strError; }
 
     // The module's property table in its order.
     std::vector<SProperty> Properties() const;
     // The value of the first property with the key; empty when there is none.
-    std::vector<unsigned char> Property(const std::string& strKey) const;
+    std::vector<unsigned char> Property(const std::string &strKey) const;
 
     // One call of the entry point; the result the module stored.
-    int16 Call(int16 selector, void* pRecord, intptr_t* pData) const;
+    int16 Call(int16 selector, void *pRecord, intptr_t *pData) const;
 
 private:
-    void* m_pLibrary = nullptr;
+    void *m_pLibrary = nullptr;
     PluginMainProc m_pMain = nullptr;
     PluginPropertiesProc m_pProperties = nullptr;
     std::string m_strError;
@@ -73,7 +72,7 @@ struct SPicture
     int16 depth = 8;
     int16 planes = 3;
     bool bColour = true;
-    void* pPixels = nullptr;
+    void *pPixels = nullptr;
     // Bytes from one row's start to the next; 0: the rows lie side by side.
     std::size_t uRowBytes = 0;
 
@@ -118,7 +117,7 @@ struct SHostHooks
     // error. Empty: 0.
     std::function<int()> pump{};
     // A text the module shows (the about box).
-    std::function<void(const std::string& strTitle, const std::string& strText)> showText{};
+    std::function<void(const std::string &strTitle, const std::string &strText)> showText{};
 };
 
 // A region the module asked for: the rectangle and the plane range.
@@ -148,10 +147,10 @@ struct SHostLog
 class CHost
 {
 public:
-    CHost(const CModule& module, SPicture& picture, SHostSettings settings = {}, SHostHooks hooks = {});
+    CHost(const CModule &module, SPicture &picture, SHostSettings settings = {}, SHostHooks hooks = {});
     ~CHost();
-    CHost(const CHost&) = delete;
-    CHost& operator=(const CHost&) = delete;
+    CHost(const CHost &) = delete;
+    CHost &operator=(const CHost &) = delete;
 
     // The about selector, with or without platform data.
     int16 About();
@@ -167,34 +166,34 @@ public:
     int16 CallExport(int16 selector);
     int16 CallFilter(int16 selector);
 
-    const SHostLog& Log() const { return m_log; }
-    ExportRecord& Export() { return m_export; }
-    FilterRecord& Filter() { return m_filter; }
-    BigDocumentRecord& BigDocument() { return m_big; }
+    const SHostLog &Log() const { return m_log; }
+    ExportRecord &Export() { return m_export; }
+    FilterRecord &Filter() { return m_filter; }
+    BigDocumentRecord &BigDocument() { return m_big; }
 
 private:
-    static int16 AdvanceExport(void* pContext);
-    static int16 AdvanceFilter(void* pContext);
-    static bool Abort(void* pContext);
-    static void Progress(void* pContext, int32 done, int32 total);
-    static int Pump(void* pWindow);
-    static void ShowText(void* pWindow, const char* pcTitle, const char* pcText);
+    static int16 AdvanceExport(void *pContext);
+    static int16 AdvanceFilter(void *pContext);
+    static bool Abort(void *pContext);
+    static void Progress(void *pContext, int32 done, int32 total);
+    static int Pump(void *pWindow);
+    static void ShowText(void *pWindow, const char *pcTitle, const char *pcText);
 
     int16 ServeExport();
     int16 ServeFilter();
     int16 Served(int16 result);
     void CommitOutput();
     int16 Record(int16 selector, int16 result);
-    int16 CheckRequest(const SRequest& request, int32 iPlanes) const;
-    unsigned char* PictureRow(int32 y) const;
+    int16 CheckRequest(const SRequest &request, int32 iPlanes) const;
+    unsigned char *PictureRow(int32 y) const;
     // The request's samples of an image (rows uImageRow bytes apart) into
     // the buffer, its rows side by side.
-    void Gather(const unsigned char* pImage, std::size_t uImageRow, const SRequest& request,
-                std::vector<unsigned char>& buffer, int32& rowBytes) const;
-    VRect FilterRect(const VRect& rect32, const Rect16& rect16) const;
+    void Gather(const unsigned char *pImage, std::size_t uImageRow, const SRequest &request,
+                std::vector<unsigned char> &buffer, int32 &rowBytes) const;
+    VRect FilterRect(const VRect &rect32, const Rect16 &rect16) const;
 
-    const CModule& m_module;
-    SPicture& m_picture;
+    const CModule &m_module;
+    SPicture &m_picture;
     SHostSettings m_settings;
     SHostHooks m_hooks;
     SHostLog m_log;

@@ -11,14 +11,12 @@ class CChildProcesses
 {
 public:
     CChildProcesses() = default;
-    CChildProcesses(const CChildProcesses&) = delete;
-    CChildProcesses& operator=(const CChildProcesses&) = delete;
+    CChildProcesses(const CChildProcesses &) = delete;
+    CChildProcesses &operator=(const CChildProcesses &) = delete;
     ~CChildProcesses()
     {
-        for (const std::unique_ptr<QProcess>& pProcess : m_processes)
-        {
-            if (pProcess->state() != QProcess::NotRunning)
-            {
+        for (const std::unique_ptr<QProcess> &pProcess : m_processes) {
+            if (pProcess->state() != QProcess::NotRunning) {
                 pProcess->kill();
                 pProcess->waitForFinished(5000);
             }
@@ -26,7 +24,7 @@ public:
     }
 
     // A new process, not started yet.
-    QProcess* Add() { return m_processes.emplace_back(std::make_unique<QProcess>()).get(); }
+    QProcess *Add() { return m_processes.emplace_back(std::make_unique<QProcess>()).get(); }
 
 private:
     std::vector<std::unique_ptr<QProcess>> m_processes;

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (argc < 3)
         return 2;
@@ -23,19 +23,17 @@ int main(int argc, char** argv)
     OrvApplication application(argc, argv, strId);
     std::printf("role %s\n", application.isRunning() ? "handover" : "first");
     std::fflush(stdout);
-    if (!bServe)
-    {
+    if (!bServe) {
         std::printf("sent %d\n", application.sendMessage(strText) ? 1 : 0);
         return 0;
     }
 
-    QObject::connect(&application, &OrvApplication::messageAvailable, &application, [](const QString& strMessage) {
+    QObject::connect(&application, &OrvApplication::messageAvailable, &application, [](const QString &strMessage) {
         std::printf("message %s\n", strMessage.toUtf8().toHex().constData());
         std::fflush(stdout);
         if (strMessage == QLatin1String("quit"))
             QCoreApplication::quit();
-        if (strMessage == QLatin1String("nested"))
-        {
+        if (strMessage == QLatin1String("nested")) {
             QEventLoop loop;
             QTimer::singleShot(300, &loop, &QEventLoop::quit);
             loop.exec();

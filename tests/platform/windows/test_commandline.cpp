@@ -21,8 +21,7 @@
 #error "the program's path is given by the build"
 #endif
 
-namespace
-{
+namespace {
 // Written by the window once a photo is the open document.
 const QByteArray kOpened = "Masterindex: 0";
 
@@ -36,17 +35,16 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_strPhotos));
         // Large enough for a document (at least 500 pixels a side).
         QImage picture(640, 520, QImage::Format_RGB32);
-        for (const char* pcName : {"photo.jpg", "b c.jpg"})
-        {
+        for (const char *pcName : {"photo.jpg", "b c.jpg"}) {
             picture.fill(QColor(200, 120, 40));
             ASSERT_TRUE(picture.save(m_strPhotos + QLatin1Char('/') + QLatin1String(pcName)));
         }
     }
 
     // The program, started in the photos' folder.
-    QProcess* Start(const QStringList& arguments)
+    QProcess *Start(const QStringList &arguments)
     {
-        QProcess* pProcess = m_processes.Add();
+        QProcess *pProcess = m_processes.Add();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -59,12 +57,11 @@ protected:
 
     // Reads the running window's output until it holds the text (or the
     // program ends); what was read stays in m_output.
-    bool WaitFor(QProcess* pProcess, const QByteArray& text, int iTimeoutMs = 30000)
+    bool WaitFor(QProcess *pProcess, const QByteArray &text, int iTimeoutMs = 30000)
     {
         QElapsedTimer timer;
         timer.start();
-        while (!m_output.contains(text) && timer.elapsed() < iTimeoutMs && pProcess->state() == QProcess::Running)
-        {
+        while (!m_output.contains(text) && timer.elapsed() < iTimeoutMs && pProcess->state() == QProcess::Running) {
             pProcess->waitForReadyRead(100);
             m_output += pProcess->readAllStandardOutput();
         }
@@ -73,9 +70,9 @@ protected:
     }
 
     // A second start; its standard error.
-    QByteArray HandOver(const QStringList& arguments)
+    QByteArray HandOver(const QStringList &arguments)
     {
-        QProcess* pSecond = Start(arguments);
+        QProcess *pSecond = Start(arguments);
         EXPECT_TRUE(pSecond->waitForFinished(30000));
         EXPECT_EQ(pSecond->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(pSecond->exitCode(), 0);
@@ -88,7 +85,7 @@ protected:
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
 
-    QString Photo(const char* pcName) const { return m_strPhotos + QLatin1Char('/') + QLatin1String(pcName); }
+    QString Photo(const char *pcName) const { return m_strPhotos + QLatin1Char('/') + QLatin1String(pcName); }
 
     QTemporaryDir m_home;
     QString m_strPhotos;
@@ -99,7 +96,7 @@ protected:
 TEST_F(CommandLineTest, PhotosNamedOnTheCommandLineOpenOnTheFirstStartAndFromLaterStarts)
 {
     // First start: a relative name, read before the start changes folders.
-    QProcess* pFirst = Start({QStringLiteral("photo.jpg")});
+    QProcess *pFirst = Start({QStringLiteral("photo.jpg")});
     ASSERT_TRUE(WaitFor(pFirst, "Startup-Time:")) << m_output.constData();
     const QByteArray log = StartupLog();
     EXPECT_TRUE(log.contains("Command Line Load:" + Photo("photo.jpg").toUtf8() + "\n")) << log.constData();
@@ -108,7 +105,7 @@ TEST_F(CommandLineTest, PhotosNamedOnTheCommandLineOpenOnTheFirstStartAndFromLat
 
     struct SRow
     {
-        const char* pcName;
+        const char *pcName;
         QStringList arguments;
         QByteArray received; // the text the window receives
         QByteArray result;   // what the window says about it
@@ -118,13 +115,16 @@ TEST_F(CommandLineTest, PhotosNamedOnTheCommandLineOpenOnTheFirstStartAndFromLat
     const SRow rows[] = {
         {"Relative", {QStringLiteral("b c.jpg")}, blank, kOpened},
         {"Absolute", {Photo("photo.jpg")}, photo, kOpened},
-        {"Several", {QStringLiteral("photo.jpg"), QStringLiteral("b c.jpg")}, photo + "\n" + blank,
+        {"Several",
+         {QStringLiteral("photo.jpg"), QStringLiteral("b c.jpg")},
+         photo + "\n" + blank,
          "One picture per document: photo.jpg is opened, b c.jpg is not.\n"},
-        {"RawSwitch", {QStringLiteral("-rawdevelopment"), QStringLiteral("b c.jpg")}, "-rawdevelopment\n" + blank,
+        {"RawSwitch",
+         {QStringLiteral("-rawdevelopment"), QStringLiteral("b c.jpg")},
+         "-rawdevelopment\n" + blank,
          kOpened},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow &row : rows) {
         SCOPED_TRACE(row.pcName);
         m_output.clear();
         EXPECT_FALSE(HandOver(row.arguments).contains("Not handed over"));

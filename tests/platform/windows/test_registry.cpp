@@ -17,17 +17,16 @@
 
 #include <sys/stat.h>
 
-namespace
-{
+namespace {
 struct SWrite
 {
     QString strKey;
     QString strName;
     QString strData;
-    bool operator==(const SWrite&) const = default;
+    bool operator==(const SWrite &) const = default;
 };
 
-void PrintTo(const SWrite& write, std::ostream* pStream)
+void PrintTo(const SWrite &write, std::ostream *pStream)
 {
     *pStream << '{' << write.strKey.toStdString() << " | " << write.strName.toStdString() << " | "
              << write.strData.toStdString() << '}';
@@ -38,30 +37,32 @@ void PrintTo(const SWrite& write, std::ostream* pStream)
 class RecordingStore : public IRegistryStore
 {
 public:
-    explicit RecordingStore(IniRegistryStore& inner) : m_inner(inner) {}
-
-    bool CreateKey(const QString& strKey, QString& strError) override
+    explicit RecordingStore(IniRegistryStore &inner)
+        : m_inner(inner)
     {
-        if (++m_iCreates == m_iRefuseCreateAt)
-        {
+    }
+
+    bool CreateKey(const QString &strKey, QString &strError) override
+    {
+        if (++m_iCreates == m_iRefuseCreateAt) {
             strError = QStringLiteral("Permission denied");
             return false;
         }
         return m_inner.CreateKey(strKey, strError);
     }
-    bool SetValue(const QString& strKey, const QString& strName, const QString& strData) override
+    bool SetValue(const QString &strKey, const QString &strName, const QString &strData) override
     {
         if (++m_iWrites == m_iRefuseWriteAt)
             return false;
         m_writes.push_back({strKey, strName, strData});
         return m_inner.SetValue(strKey, strName, strData);
     }
-    std::optional<QString> ClassesDefaultValue(const QString& strKey) const override
+    std::optional<QString> ClassesDefaultValue(const QString &strKey) const override
     {
         return m_inner.ClassesDefaultValue(strKey);
     }
 
-    IniRegistryStore& m_inner;
+    IniRegistryStore &m_inner;
     int m_iRefuseCreateAt = 0;
     int m_iRefuseWriteAt = 0;
     int m_iCreates = 0;
@@ -71,7 +72,7 @@ public:
 
 const QString kExe = QStringLiteral("/opt/Acutix Pro/bin/acutix");
 
-std::vector<SWrite> AllEntries(const QString& strExe)
+std::vector<SWrite> AllEntries(const QString &strExe)
 {
     const QString strIcon = QLatin1Char('"') + strExe + QStringLiteral("\",1");
     const QString strCommand = QLatin1Char('"') + strExe + QStringLiteral("\" \"%1\"");
@@ -96,12 +97,12 @@ protected:
     QString MachineFile() const { return m_folder.filePath(QStringLiteral("machine.ini")); }
 
     // Runs the registration; returns the warnings shown.
-    QStringList Register(RecordingStore& store, const QString& strExe = kExe)
+    QStringList Register(RecordingStore &store, const QString &strExe = kExe)
     {
         QStringList warnings;
         WindowsRegistryHelper helper(
             store,
-            [&warnings](const QString& strTitle, const QString& strText) {
+            [&warnings](const QString &strTitle, const QString &strText) {
                 EXPECT_EQ(strTitle, QStringLiteral("Error in setting Registry values"));
                 warnings << strText;
             },
@@ -125,7 +126,8 @@ TEST_F(RegistryTest, FreshStoreGetsEveryEntryInOrder)
     QSettings file(UserFile(), QSettings::IniFormat);
     EXPECT_EQ(file.value(QStringLiteral("HKEY_CURRENT_USER/Software/Classes/.acutixProject/Default")).toString(),
               QStringLiteral("Acutix.Project"));
-    const QVariant nullFile = file.value(QStringLiteral("HKEY_CURRENT_USER/Software/Classes/.acutixProject/ShellNew/NullFile"));
+    const QVariant nullFile =
+        file.value(QStringLiteral("HKEY_CURRENT_USER/Software/Classes/.acutixProject/ShellNew/NullFile"));
     EXPECT_TRUE(nullFile.isValid());
     EXPECT_EQ(nullFile.toString(), QString());
     EXPECT_EQ(file.value(QStringLiteral("HKEY_CURRENT_USER/Software/Classes/Acutix.Project/shell/Open/command/Default"))
@@ -135,12 +137,14 @@ TEST_F(RegistryTest, FreshStoreGetsEveryEntryInOrder)
 
     // A second start writes the same entries again; the store holds them
     // already, so its file is not replaced.
-    struct stat before {};
+    struct stat before
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(UserFile()).constData(), &before), 0);
     RecordingStore again(ini);
     EXPECT_EQ(Register(again), QStringList());
     EXPECT_EQ(again.m_writes, AllEntries(kExe));
-    struct stat after {};
+    struct stat after
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(UserFile()).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
 
@@ -157,8 +161,8 @@ TEST_F(RegistryTest, ExtensionOwnedElsewhereKeepsItsOwner)
 {
     struct SRow
     {
-        const char* pcName;
-        const char* pcRoot; // where the present owner is written
+        const char *pcName;
+        const char *pcRoot; // where the present owner is written
         QString strOwner;
         bool bExtensionWritten;
     };
@@ -168,11 +172,11 @@ TEST_F(RegistryTest, ExtensionOwnedElsewhereKeepsItsOwner)
         {"OwnedByUs", "HKEY_CURRENT_USER", QStringLiteral("Acutix.Project"), true},
         {"EmptyOwner", "HKEY_LOCAL_MACHINE", QString(), true},
         // Longer than the query's room: the query fails, so the entries follow.
-        {"OwnerTooLongToRead", "HKEY_LOCAL_MACHINE", QString(IniRegistryStore::kQueryChars + 1, QLatin1Char('o')), true},
+        {"OwnerTooLongToRead", "HKEY_LOCAL_MACHINE", QString(IniRegistryStore::kQueryChars + 1, QLatin1Char('o')),
+         true},
         {"OwnerJustFitting", "HKEY_LOCAL_MACHINE", QString(IniRegistryStore::kQueryChars, QLatin1Char('o')), false},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow &row : rows) {
         SCOPED_TRACE(row.pcName);
         QFile::remove(UserFile());
         QFile::remove(MachineFile());
@@ -194,8 +198,8 @@ TEST_F(RegistryTest, ExtensionOwnedElsewhereKeepsItsOwner)
 
 TEST_F(RegistryTest, PathsKeepBlanksAndPercentSigns)
 {
-    for (const QString& strExe : {QStringLiteral("/opt/100%2 sicher/bin/acutix"), QStringLiteral("/opt/%1/acutix-neu")})
-    {
+    for (const QString &strExe :
+         {QStringLiteral("/opt/100%2 sicher/bin/acutix"), QStringLiteral("/opt/%1/acutix-neu")}) {
         SCOPED_TRACE(strExe.toStdString());
         IniRegistryStore ini(UserFile(), MachineFile());
         RecordingStore store(ini);
@@ -208,7 +212,7 @@ TEST_F(RegistryTest, RefusedStepShowsOneWarningAndStops)
 {
     struct SRow
     {
-        const char* pcName;
+        const char *pcName;
         int iRefuseCreateAt;
         int iRefuseWriteAt;
         std::size_t uWritten;
@@ -216,13 +220,13 @@ TEST_F(RegistryTest, RefusedStepShowsOneWarningAndStops)
     };
     const SRow rows[] = {
         {"WriteOfStepThree", 0, 3, 2,
-         QStringLiteral("registration database update failed for key 'Software\\Classes\\Acutix.Project\\shell\\Open\\command'.")},
+         QStringLiteral(
+             "registration database update failed for key 'Software\\Classes\\Acutix.Project\\shell\\Open\\command'.")},
         {"KeyOfStepOne", 1, 0, 0, QStringLiteral("Permission denied")},
         {"WriteOfTheNewFileEntry", 0, 7, 6,
          QStringLiteral("registration database update failed for key 'Software\\Classes\\.acutixProject\\ShellNew'.")},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow &row : rows) {
         SCOPED_TRACE(row.pcName);
         QFile::remove(UserFile());
         IniRegistryStore ini(UserFile(), MachineFile());
@@ -259,11 +263,10 @@ TEST_F(RegistryTest, DamagedStoreFileIsReplacedNotFollowed)
 {
     struct SRow
     {
-        const char* pcName;
+        const char *pcName;
         bool bUserFile; // else the machine-wide file
     };
-    for (const SRow& row : {SRow{"UserFile", true}, SRow{"MachineFile", false}})
-    {
+    for (const SRow &row : {SRow{"UserFile", true}, SRow{"MachineFile", false}}) {
         SCOPED_TRACE(row.pcName);
         QFile::remove(UserFile());
         QFile::remove(MachineFile());

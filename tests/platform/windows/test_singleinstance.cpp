@@ -32,8 +32,7 @@
 #error "the program's path is given by the build"
 #endif
 
-namespace
-{
+namespace {
 const QString kPeer = QStringLiteral(ACUTIX_SINGLEINSTANCE_PEER);
 
 class SingleInstanceTest : public ::testing::Test
@@ -47,9 +46,9 @@ protected:
         m_strId = QStringLiteral("ACUTIX_TEST_%1").arg(QCoreApplication::applicationPid());
     }
 
-    QProcess* Start(const QStringList& arguments, const QString& strProgram = kPeer)
+    QProcess *Start(const QStringList &arguments, const QString &strProgram = kPeer)
     {
-        QProcess* pProcess = m_processes.Add();
+        QProcess *pProcess = m_processes.Add();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -63,24 +62,24 @@ protected:
     }
 
     // Starts the first instance and waits until it polls.
-    QProcess* Serve()
+    QProcess *Serve()
     {
-        QProcess* pProcess = Start({QStringLiteral("serve"), m_strId});
+        QProcess *pProcess = Start({QStringLiteral("serve"), m_strId});
         EXPECT_EQ(ReadLine(pProcess), QByteArray("role first"));
         return pProcess;
     }
 
     // A second start handing over; returns its output.
-    QByteArray Send(const QString& strText)
+    QByteArray Send(const QString &strText)
     {
-        QProcess* pProcess = Start({QStringLiteral("send"), m_strId, strText});
+        QProcess *pProcess = Start({QStringLiteral("send"), m_strId, strText});
         EXPECT_TRUE(pProcess->waitForFinished(10000));
         EXPECT_EQ(pProcess->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(pProcess->exitCode(), 0);
         return pProcess->readAllStandardOutput();
     }
 
-    static QByteArray ReadLine(QProcess* pProcess, int iTimeoutMs = 5000)
+    static QByteArray ReadLine(QProcess *pProcess, int iTimeoutMs = 5000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -90,11 +89,10 @@ protected:
     }
 
     // The texts the first instance received, until nothing came for the wait.
-    static QStringList Received(QProcess* pProcess, int iQuietMs = 400)
+    static QStringList Received(QProcess *pProcess, int iQuietMs = 400)
     {
         QStringList texts;
-        for (;;)
-        {
+        for (;;) {
             const QByteArray line = ReadLine(pProcess, iQuietMs);
             if (line.isEmpty())
                 return texts;
@@ -110,30 +108,30 @@ protected:
 
 TEST_F(SingleInstanceTest, SecondStartHandsItsTextToTheFirst)
 {
-    QProcess* pFirst = Serve();
+    QProcess *pFirst = Serve();
     // The block holds the state byte, the text and its zero byte.
     const QString strLongest = QString(SingleInstanceSegment::kSize - 2, QLatin1Char('x'));
     const QString strTooLong = strLongest + QLatin1Char('x');
     struct SRow
     {
-        const char* pcName;
+        const char *pcName;
         QStringList sent;
         QStringList expected;
-        const char* pcSent = "role handover\nsent 1\n";
+        const char *pcSent = "role handover\nsent 1\n";
     };
     const SRow rows[] = {
         {"Empty", {QString()}, {QString()}},
-        {"TwoPathsOneALineWithUmlautAndBlank", {QStringLiteral("/bilder/Größe 1.tif\n/b.tif")},
+        {"TwoPathsOneALineWithUmlautAndBlank",
+         {QStringLiteral("/bilder/Größe 1.tif\n/b.tif")},
          {QStringLiteral("/bilder/Größe 1.tif\n/b.tif")}},
         {"LongestFits", {strLongest}, {strLongest}},
         // A cut list would name a file nobody named: nothing is sent.
         {"TooLongIsRefusedNotCut", {strTooLong}, {}, "role handover\nsent 0\n"},
         {"ShortAfterLongArrivesAlone", {QStringLiteral("/kurz.tif")}, {QStringLiteral("/kurz.tif")}},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow &row : rows) {
         SCOPED_TRACE(row.pcName);
-        for (const QString& strText : row.sent)
+        for (const QString &strText : row.sent)
             EXPECT_EQ(Send(strText), QByteArray(row.pcSent));
         EXPECT_EQ(Received(pFirst), row.expected);
     }
@@ -141,7 +139,7 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsTextToTheFirst)
 
 TEST_F(SingleInstanceTest, TwoTextsWithinOnePollArriveAsTheLaterOne)
 {
-    QProcess* pFirst = Serve();
+    QProcess *pFirst = Serve();
     SingleInstanceSegment second;
     ASSERT_EQ(second.open(SingleInstanceSegment::UserKey(m_strId), SingleInstanceSegment::LockFilePath(m_strId)),
               SingleInstanceSegment::Role::HandOver);
@@ -157,20 +155,20 @@ TEST_F(SingleInstanceTest, TwoTextsWithinOnePollArriveAsTheLaterOne)
 
 TEST_F(SingleInstanceTest, ReceiverWithItsOwnEventLoopGetsTheTextOnce)
 {
-    QProcess* pFirst = Serve();
+    QProcess *pFirst = Serve();
     Send(QStringLiteral("nested"));
     EXPECT_EQ(Received(pFirst, 1000), QStringList{QStringLiteral("nested")});
 }
 
 TEST_F(SingleInstanceTest, NextStartRunsAfterTheFirstWasKilled)
 {
-    QProcess* pFirst = Serve();
+    QProcess *pFirst = Serve();
     ::kill(static_cast<pid_t>(pFirst->processId()), SIGKILL);
     ASSERT_TRUE(pFirst->waitForFinished(5000));
 
     // The block and the lock file outlive the crash; the next start takes
     // them over and receives what a later start hands over.
-    QProcess* pNext = Serve();
+    QProcess *pNext = Serve();
     EXPECT_EQ(Send(QStringLiteral("/nach dem Absturz.tif")), QByteArray("role handover\nsent 1\n"));
     EXPECT_EQ(Received(pNext), QStringList{QStringLiteral("/nach dem Absturz.tif")});
 }
@@ -180,10 +178,10 @@ TEST_F(SingleInstanceTest, NextStartRunsAfterTheFirstWasKilled)
 // Every later start would then hand its pictures to nobody and end.
 TEST_F(SingleInstanceTest, NextStartRunsWhenAnotherProgramHasTheCrashedOwnersNumber)
 {
-    QProcess* pFirst = Serve();
+    QProcess *pFirst = Serve();
     ::kill(static_cast<pid_t>(pFirst->processId()), SIGKILL);
     ASSERT_TRUE(pFirst->waitForFinished(5000));
-    QProcess* pOther = Start({QStringLiteral("60")}, QStringLiteral("/bin/sleep"));
+    QProcess *pOther = Start({QStringLiteral("60")}, QStringLiteral("/bin/sleep"));
     const QString lockPath = SingleInstanceSegment::LockFilePath(m_strId);
     QFile lock(lockPath);
     ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
@@ -195,7 +193,7 @@ TEST_F(SingleInstanceTest, NextStartRunsWhenAnotherProgramHasTheCrashedOwnersNum
     lock.write(lines.join('\n'));
     lock.close();
 
-    QProcess* pNext = Serve();
+    QProcess *pNext = Serve();
     EXPECT_EQ(Send(QStringLiteral("/nach dem Absturz.tif")), QByteArray("role handover\nsent 1\n"));
     EXPECT_EQ(Received(pNext), QStringList{QStringLiteral("/nach dem Absturz.tif")});
 }
@@ -223,7 +221,7 @@ TEST_F(SingleInstanceTest, AnEmptyLockFileLeftByADeadStartIsTakenOverOnceItIsOld
 
 TEST_F(SingleInstanceTest, AfterAnOrdinaryEndTheNextStartIsFirstAndNothingIsSent)
 {
-    QProcess* pFirst = Serve();
+    QProcess *pFirst = Serve();
     Send(QStringLiteral("quit"));
     ASSERT_TRUE(pFirst->waitForFinished(5000));
     EXPECT_EQ(Send(QStringLiteral("/a.tif")), QByteArray("role first\nsent 0\n"));
@@ -250,7 +248,7 @@ TEST_F(SingleInstanceTest, StartsWithOtherTemporaryFoldersFindTheSameBlock)
     QTemporaryDir secondTemp;
     ASSERT_TRUE(firstTemp.isValid() && secondTemp.isValid());
     qputenv("TMPDIR", QFile::encodeName(firstTemp.path()));
-    QProcess* pFirst = Serve();
+    QProcess *pFirst = Serve();
     qputenv("TMPDIR", QFile::encodeName(secondTemp.path()));
     EXPECT_EQ(Send(QStringLiteral("/a.tif")), QByteArray("role handover\nsent 1\n"));
     EXPECT_EQ(Received(pFirst), QStringList{QStringLiteral("/a.tif")});
@@ -290,7 +288,7 @@ TEST_F(SingleInstanceTest, AnotherUsersBlockOfTheNameIsNotUsed)
 
 TEST_F(SingleInstanceTest, HomeFoldersKeepTheirInstancesApart)
 {
-    QProcess* pFirst = Serve();
+    QProcess *pFirst = Serve();
     QTemporaryDir otherHome;
     ASSERT_TRUE(otherHome.isValid());
     qputenv("HOME", QFile::encodeName(otherHome.path()));
@@ -306,15 +304,15 @@ TEST_F(SingleInstanceTest, HomeFoldersKeepTheirInstancesApart)
 TEST_F(SingleInstanceTest, ProgramHandsItsPathsOverAndInitialiseRunDoesNot)
 {
     m_strId = QStringLiteral("ACUTIX_1_3_FCDF957E");
-    QProcess* pFirst = Serve();
+    QProcess *pFirst = Serve();
 
-    QProcess* pInit = Start({QStringLiteral("-InitializeAndExit")}, QStringLiteral(ACUTIX_PROGRAM));
+    QProcess *pInit = Start({QStringLiteral("-InitializeAndExit")}, QStringLiteral(ACUTIX_PROGRAM));
     ASSERT_TRUE(pInit->waitForFinished(30000));
     EXPECT_EQ(pInit->exitCode(), 0);
     EXPECT_EQ(Received(pFirst), QStringList());
 
     const QString strPhoto = m_home.filePath(QStringLiteral("ein Bild.tif"));
-    QProcess* pSecond = Start({strPhoto, QStringLiteral("/b.tif")}, QStringLiteral(ACUTIX_PROGRAM));
+    QProcess *pSecond = Start({strPhoto, QStringLiteral("/b.tif")}, QStringLiteral(ACUTIX_PROGRAM));
     ASSERT_TRUE(pSecond->waitForFinished(30000));
     EXPECT_EQ(pSecond->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(pSecond->exitCode(), 0);
@@ -336,18 +334,17 @@ TEST_F(SingleInstanceTest, SecondProgramStartOpensItsPictureInTheRunningWindow)
     picture.fill(QColor(200, 120, 40));
     ASSERT_TRUE(picture.save(strPhoto));
 
-    QProcess* pFirst = Start({}, QStringLiteral(ACUTIX_PROGRAM));
+    QProcess *pFirst = Start({}, QStringLiteral(ACUTIX_PROGRAM));
     QByteArray output;
     QElapsedTimer timer;
     timer.start();
-    while (!output.contains("Startup-Time:") && timer.elapsed() < 60000 && pFirst->state() == QProcess::Running)
-    {
+    while (!output.contains("Startup-Time:") && timer.elapsed() < 60000 && pFirst->state() == QProcess::Running) {
         pFirst->waitForReadyRead(100);
         output += pFirst->readAllStandardOutput();
     }
     ASSERT_TRUE(output.contains("Startup-Time:")) << output.constData();
 
-    QProcess* pSecond = Start({strPhoto}, QStringLiteral(ACUTIX_PROGRAM));
+    QProcess *pSecond = Start({strPhoto}, QStringLiteral(ACUTIX_PROGRAM));
     ASSERT_TRUE(pSecond->waitForFinished(30000));
     EXPECT_EQ(pSecond->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(pSecond->exitCode(), 0);
@@ -356,8 +353,7 @@ TEST_F(SingleInstanceTest, SecondProgramStartOpensItsPictureInTheRunningWindow)
     const QByteArray received = "Message received: " + strPhoto.toUtf8();
     const QByteArray expected = "ReScaling Image: 64x48";
     timer.restart();
-    while (!output.contains(expected) && timer.elapsed() < 20000 && pFirst->state() == QProcess::Running)
-    {
+    while (!output.contains(expected) && timer.elapsed() < 20000 && pFirst->state() == QProcess::Running) {
         pFirst->waitForReadyRead(100);
         output += pFirst->readAllStandardOutput();
     }
@@ -368,7 +364,7 @@ TEST_F(SingleInstanceTest, SecondProgramStartOpensItsPictureInTheRunningWindow)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -27,8 +27,7 @@
 #error "the modules' and the stand-in's paths are given by the build"
 #endif
 
-namespace modulehost
-{
+namespace modulehost {
 using namespace acutix::photoshop;
 namespace fs = std::filesystem;
 
@@ -54,27 +53,29 @@ struct SGenerated
                     Set(x, y, p, static_cast<unsigned>(x * 37 + y * 101 + p * 997));
     }
 
-    SGenerated(const SGenerated& other) : bytes(other.bytes), picture(other.picture) { picture.pPixels = bytes.data(); }
-    SGenerated& operator=(const SGenerated&) = delete;
+    SGenerated(const SGenerated &other)
+        : bytes(other.bytes)
+        , picture(other.picture)
+    {
+        picture.pPixels = bytes.data();
+    }
+    SGenerated &operator=(const SGenerated &) = delete;
 
     std::size_t Index(int32 x, int32 y, int p) const
     {
-        return static_cast<std::size_t>(y) * picture.RowBytes() + static_cast<std::size_t>(x) * picture.PixelBytes()
-               + static_cast<std::size_t>(p) * picture.SampleBytes();
+        return static_cast<std::size_t>(y) * picture.RowBytes() + static_cast<std::size_t>(x) * picture.PixelBytes() +
+               static_cast<std::size_t>(p) * picture.SampleBytes();
     }
     // The sample for a seed: 8 bits 0..255, 16 bits 0..32768, floats 0..1.
     void Set(int32 x, int32 y, int p, unsigned uSeed)
     {
-        unsigned char* pSample = &bytes[Index(x, y, p)];
+        unsigned char *pSample = &bytes[Index(x, y, p)];
         if (picture.depth == 8)
             *pSample = static_cast<unsigned char>(uSeed % 256);
-        else if (picture.depth == 16)
-        {
+        else if (picture.depth == 16) {
             const auto value = static_cast<std::uint16_t>(uSeed % 32769);
             std::memcpy(pSample, &value, 2);
-        }
-        else
-        {
+        } else {
             const float value = static_cast<float>(uSeed % 1001) / 1000.0f;
             std::memcpy(pSample, &value, 4);
         }
@@ -82,11 +83,10 @@ struct SGenerated
     // The sample as a double: 8 and 16 bits as integers, floats as they are.
     double Get(int32 x, int32 y, int p) const
     {
-        const unsigned char* pSample = &bytes[Index(x, y, p)];
+        const unsigned char *pSample = &bytes[Index(x, y, p)];
         if (picture.depth == 8)
             return *pSample;
-        if (picture.depth == 16)
-        {
+        if (picture.depth == 16) {
             std::uint16_t value;
             std::memcpy(&value, pSample, 2);
             return value;
@@ -105,13 +105,13 @@ struct SKind
     bool bTransparency;
 };
 
-inline std::string KindName(const ::testing::TestParamInfo<SKind>& info)
+inline std::string KindName(const ::testing::TestParamInfo<SKind> &info)
 {
-    return std::string(info.param.bColour ? "Rgb" : "Grey") + std::to_string(info.param.depth)
-           + (info.param.bTransparency ? "WithTransparency" : "");
+    return std::string(info.param.bColour ? "Rgb" : "Grey") + std::to_string(info.param.depth) +
+           (info.param.bTransparency ? "WithTransparency" : "");
 }
 
-inline const std::vector<SKind>& EveryKind()
+inline const std::vector<SKind> &EveryKind()
 {
     static const std::vector<SKind> kinds = {
         {8, true, false},  {8, true, true},  {8, false, false},  {8, false, true},
@@ -121,7 +121,7 @@ inline const std::vector<SKind>& EveryKind()
     return kinds;
 }
 
-inline std::string Content(const fs::path& path)
+inline std::string Content(const fs::path &path)
 {
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
@@ -133,7 +133,7 @@ inline std::string Content(const fs::path& path)
 inline int OpenDescriptors()
 {
     int iCount = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+    for ([[maybe_unused]] const auto &entry : fs::directory_iterator("/proc/self/fd"))
         ++iCount;
     return iCount;
 }
@@ -169,7 +169,7 @@ protected:
     }
 
     // The private base the modules put their exchange folders in.
-    void UseTemporaryBase(const fs::path& base)
+    void UseTemporaryBase(const fs::path &base)
     {
         fs::create_directories(base);
         ::chmod(base.c_str(), 0700);
@@ -182,7 +182,7 @@ protected:
 
     // The stand-in as the program, in a folder with a blank in its name,
     // and plugin.ini as the program writes it.
-    void InstallProgram(const std::string& strFolder = "Acutix Pro")
+    void InstallProgram(const std::string &strFolder = "Acutix Pro")
     {
         const fs::path folder = m_root / strFolder / "bin";
         fs::create_directories(folder);
@@ -198,23 +198,23 @@ protected:
         return TestStandin::RecordedArguments(Record(), iWaitMs);
     }
 
-    static std::vector<std::string> FilesIn(const fs::path& folder)
+    static std::vector<std::string> FilesIn(const fs::path &folder)
     {
         std::vector<std::string> names;
         if (fs::is_directory(folder))
-            for (const auto& entry : fs::directory_iterator(folder))
+            for (const auto &entry : fs::directory_iterator(folder))
                 names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    static host::CModule* s_pExport;
-    static host::CModule* s_pFilter;
+    static host::CModule *s_pExport;
+    static host::CModule *s_pFilter;
     ScratchFolder m_scratch;
     fs::path m_root;
     fs::path m_base;
 };
 
-inline host::CModule* ModuleTest::s_pExport = nullptr;
-inline host::CModule* ModuleTest::s_pFilter = nullptr;
+inline host::CModule *ModuleTest::s_pExport = nullptr;
+inline host::CModule *ModuleTest::s_pFilter = nullptr;
 } // namespace modulehost

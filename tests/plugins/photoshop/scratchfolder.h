@@ -11,7 +11,7 @@ public:
     ScratchFolder()
     {
         char pattern[] = "/tmp/acutix-plugin-test-XXXXXX";
-        const char* pcMade = ::mkdtemp(pattern);
+        const char *pcMade = ::mkdtemp(pattern);
         m_path = pcMade ? pcMade : "";
     }
     ~ScratchFolder()
@@ -19,12 +19,12 @@ public:
         if (!m_path.empty())
             std::filesystem::remove_all(m_path);
     }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
 
-    const std::filesystem::path& Root() const { return m_path; }
+    const std::filesystem::path &Root() const { return m_path; }
     std::string Path() const { return m_path.string(); }
-    std::string File(const std::string& strName) const { return (m_path / strName).string(); }
+    std::string File(const std::string &strName) const { return (m_path / strName).string(); }
 
 private:
     std::filesystem::path m_path;

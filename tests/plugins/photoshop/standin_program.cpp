@@ -21,27 +21,25 @@
 #include <string>
 #include <thread>
 
-namespace
-{
+namespace {
 template <typename T>
-void InvertRows(FIBITMAP* pBitmap, T maximum)
+void InvertRows(FIBITMAP *pBitmap, T maximum)
 {
     const unsigned uWidth = FreeImage_GetWidth(pBitmap);
     const unsigned uSamples = uWidth * 3;
-    for (unsigned y = 0; y < FreeImage_GetHeight(pBitmap); ++y)
-    {
-        T* pRow = reinterpret_cast<T*>(FreeImage_GetScanLine(pBitmap, static_cast<int>(y)));
+    for (unsigned y = 0; y < FreeImage_GetHeight(pBitmap); ++y) {
+        T *pRow = reinterpret_cast<T *>(FreeImage_GetScanLine(pBitmap, static_cast<int>(y)));
         for (unsigned i = 0; i < uSamples; ++i)
             pRow[i] = static_cast<T>(maximum - pRow[i]);
     }
 }
 
-int ProcessHandOver(const std::string& strDataFile)
+int ProcessHandOver(const std::string &strDataFile)
 {
     const SHandOverFile handOver = ReadHandOverFile(QString::fromStdString(strDataFile));
     if (!handOver.accepted() || handOver.images.isEmpty())
         return 2;
-    const char* pcResult = std::getenv("STANDIN_RESULT");
+    const char *pcResult = std::getenv("STANDIN_RESULT");
     const std::string strResult = pcResult ? pcResult : "";
     if (strResult == "none")
         return 0;
@@ -49,7 +47,7 @@ int ProcessHandOver(const std::string& strDataFile)
     const QByteArray image = handOver.images.front().toLocal8Bit();
     const bool bFloat = image.endsWith(".pfm");
     const FREE_IMAGE_FORMAT format = bFloat ? FIF_PFM : FIF_PPMRAW;
-    FIBITMAP* pBitmap = FreeImage_Load(format, image.constData());
+    FIBITMAP *pBitmap = FreeImage_Load(format, image.constData());
     if (pBitmap == nullptr)
         return 3;
     if (strResult == "same")
@@ -58,10 +56,10 @@ int ProcessHandOver(const std::string& strDataFile)
         InvertRows<float>(pBitmap, 1.0f);
     else
         InvertRows<unsigned short>(pBitmap, 65535);
-    if (strResult == "wider")
-    {
-        FIBITMAP* pWider = FreeImage_AllocateT(FreeImage_GetImageType(pBitmap), static_cast<int>(FreeImage_GetWidth(pBitmap)) + 1,
-                                               static_cast<int>(FreeImage_GetHeight(pBitmap)));
+    if (strResult == "wider") {
+        FIBITMAP *pWider =
+            FreeImage_AllocateT(FreeImage_GetImageType(pBitmap), static_cast<int>(FreeImage_GetWidth(pBitmap)) + 1,
+                                static_cast<int>(FreeImage_GetHeight(pBitmap)));
         FreeImage_Unload(pBitmap);
         pBitmap = pWider;
     }
@@ -72,10 +70,9 @@ int ProcessHandOver(const std::string& strDataFile)
 }
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
-    if (const char* pcRecord = std::getenv("STANDIN_RECORD"))
-    {
+    if (const char *pcRecord = std::getenv("STANDIN_RECORD")) {
         const std::string strPart = std::string(pcRecord) + ".part";
         {
             std::ofstream record(strPart);
@@ -84,7 +81,7 @@ int main(int argc, char** argv)
         }
         std::rename(strPart.c_str(), pcRecord);
     }
-    if (const char* pcSleep = std::getenv("STANDIN_SLEEP_MS"))
+    if (const char *pcSleep = std::getenv("STANDIN_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(pcSleep)));
     const std::size_t uLength = argc == 2 ? std::strlen(argv[1]) : 0;
     if (uLength > 4 && std::strcmp(argv[1] + uLength - 4, ".lif") == 0)

@@ -10,8 +10,7 @@
 #include <limits>
 #include <vector>
 
-namespace
-{
+namespace {
 using namespace acutix::photoshop;
 
 // A file sample as its two stored bytes (most significant first).
@@ -24,22 +23,22 @@ std::uint16_t Stored(std::uint8_t hi, std::uint8_t lo)
 }
 std::uint16_t FromStored(std::uint16_t value)
 {
-    const auto* pBytes = reinterpret_cast<const std::uint8_t*>(&value);
+    const auto *pBytes = reinterpret_cast<const std::uint8_t *>(&value);
     return static_cast<std::uint16_t>(pBytes[0] << 8 | pBytes[1]);
 }
 
 template <typename TOut, typename TIn, int Direction>
-std::vector<TOut> Convert(EInputMode out, EInputMode in, const std::vector<TIn>& samples)
+std::vector<TOut> Convert(EInputMode out, EInputMode in, const std::vector<TIn> &samples)
 {
     _flt::CConvertBuffer<TOut, TIn, Direction> converter(out, in);
     EXPECT_TRUE(converter.Create());
     const std::uint32_t uPixels = static_cast<std::uint32_t>(samples.size() / converter.GetInputPlanes());
     EXPECT_TRUE(converter.SetData(samples.data(), static_cast<std::uint32_t>(samples.size() * sizeof(TIn)), uPixels));
     EXPECT_TRUE(converter.ConvertData(uPixels));
-    const void* pData = nullptr;
+    const void *pData = nullptr;
     std::uint32_t uBytes = 0;
     EXPECT_TRUE(converter.GetData(&pData, &uBytes, uPixels));
-    const auto* pOut = static_cast<const TOut*>(pData);
+    const auto *pOut = static_cast<const TOut *>(pData);
     return std::vector<TOut>(pOut, pOut + uBytes / sizeof(TOut));
 }
 
@@ -47,18 +46,22 @@ TEST(ConvertBufferTest, HostToFileSamples)
 {
     struct SRow
     {
-        const char* pcName;
+        const char *pcName;
         std::vector<std::uint16_t> expected; // as the stored values read big-endian
         std::vector<std::uint16_t> actual;
     };
     const SRow rows[] = {
-        {"Rgb8", {0x0000, 0x8080, 0xFFFF},
+        {"Rgb8",
+         {0x0000, 0x8080, 0xFFFF},
          Convert<std::uint16_t, std::uint8_t, 0>(EINPUT_RGB16, EINPUT_RGB8, {0, 128, 255})},
-        {"Rgb16", {65535, 32767, 1}, Convert<std::uint16_t, std::uint16_t, 0>(EINPUT_RGB16, EINPUT_RGB16, {32768, 16384, 1})},
-        {"Grey8ToThree", {0xC8C8, 0xC8C8, 0xC8C8}, Convert<std::uint16_t, std::uint8_t, 0>(EINPUT_RGB16, EINPUT_GRAY8, {200})},
+        {"Rgb16",
+         {65535, 32767, 1},
+         Convert<std::uint16_t, std::uint16_t, 0>(EINPUT_RGB16, EINPUT_RGB16, {32768, 16384, 1})},
+        {"Grey8ToThree",
+         {0xC8C8, 0xC8C8, 0xC8C8},
+         Convert<std::uint16_t, std::uint8_t, 0>(EINPUT_RGB16, EINPUT_GRAY8, {200})},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow &row : rows) {
         SCOPED_TRACE(row.pcName);
         std::vector<std::uint16_t> actual;
         for (std::uint16_t value : row.actual)
@@ -70,14 +73,13 @@ TEST(ConvertBufferTest, HostToFileSamples)
 TEST(ConvertBufferTest, FileToHostSamples)
 {
     EXPECT_EQ((Convert<std::uint16_t, std::uint16_t, 1>(EINPUT_RGB16, EINPUT_RGB16,
-                                                    {Stored(0xFF, 0xFF), Stored(0x00, 0x01), Stored(0x80, 0x00)})),
+                                                        {Stored(0xFF, 0xFF), Stored(0x00, 0x01), Stored(0x80, 0x00)})),
               (std::vector<std::uint16_t>{32768, 0, 16384}));
     EXPECT_EQ((Convert<std::uint8_t, std::uint16_t, 1>(EINPUT_RGB8, EINPUT_RGB16,
-                                                   {Stored(0x01, 0xFF), Stored(0xFF, 0xFF), Stored(0x00, 0xFF)})),
+                                                       {Stored(0x01, 0xFF), Stored(0xFF, 0xFF), Stored(0x00, 0xFF)})),
               (std::vector<std::uint8_t>{1, 255, 0}));
     // Colour to grey: the mean of the mapped samples, rounded.
-    EXPECT_EQ((Convert<std::uint16_t, std::uint16_t, 1>(EINPUT_GRAY16, EINPUT_RGB16,
-                                                    {Stored(0xFF, 0xFF), 0, 0})),
+    EXPECT_EQ((Convert<std::uint16_t, std::uint16_t, 1>(EINPUT_GRAY16, EINPUT_RGB16, {Stored(0xFF, 0xFF), 0, 0})),
               (std::vector<std::uint16_t>{10923}));
     // Grey to colour replicates.
     EXPECT_EQ((Convert<std::uint16_t, std::uint16_t, 1>(EINPUT_RGB16, EINPUT_GRAY16, {Stored(0xFF, 0xFF)})),
@@ -100,11 +102,10 @@ TEST(ConvertBufferTest, FloatsPassUnchangedExceptTheGreyMean)
 TEST(ConvertBufferTest, SixteenBitRoundTripLosesOneLevel)
 {
     int iChanged = 0;
-    for (std::uint32_t v = 0; v <= 32768; ++v)
-    {
+    for (std::uint32_t v = 0; v <= 32768; ++v) {
         const auto x = static_cast<std::uint16_t>(v);
-        const std::uint16_t back =
-            SampleConvert<std::uint16_t, std::uint16_t, 1>::Convert(SampleConvert<std::uint16_t, std::uint16_t, 0>::Convert(x));
+        const std::uint16_t back = SampleConvert<std::uint16_t, std::uint16_t, 1>::Convert(
+            SampleConvert<std::uint16_t, std::uint16_t, 0>::Convert(x));
         EXPECT_TRUE(back == x || back + 1 == x) << v;
         iChanged += back != x;
     }
@@ -120,12 +121,12 @@ TEST(ConvertBufferTest, ChunkLimitsAndMisuse)
     ASSERT_TRUE(converter.Create());
     EXPECT_EQ(converter.GetMaxPixel(), 1000u);
     std::vector<std::uint16_t> samples(3 * 1001, 1);
-    EXPECT_TRUE(converter.SetData(samples.data(), 10 * 6, 10));    // exactly the needed bytes
+    EXPECT_TRUE(converter.SetData(samples.data(), 10 * 6, 10));      // exactly the needed bytes
     EXPECT_FALSE(converter.SetData(samples.data(), 10 * 6 - 1, 10)); // one byte short
     EXPECT_THROW(converter.SetData(samples.data(), 1001 * 6, 1001), EError);
     EXPECT_THROW(converter.SetData(nullptr, 6, 1), EError);
     EXPECT_THROW(converter.ConvertData(0), EError);
-    const void* pData = nullptr;
+    const void *pData = nullptr;
     EXPECT_THROW(converter.GetData(&pData, nullptr, 1), EError);
 
     _flt::CConvertBuffer<std::uint16_t, std::uint16_t, 0> none(EINPUT_RGB16, EINPUT_NONE);
@@ -138,12 +139,13 @@ TEST(ConvertBufferTest, ChunkLimitsAndMisuse)
     const struct
     {
         EInputMode mode;
-        const char* pcMagic;
+        const char *pcMagic;
         int iMax;
-    } headers[] = {{EINPUT_RGB8, "P6", 255}, {EINPUT_GRAY16, "P6", 65535}, {EINPUT_RGB32, "PF", -1},
+    } headers[] = {{EINPUT_RGB8, "P6", 255},
+                   {EINPUT_GRAY16, "P6", 65535},
+                   {EINPUT_RGB32, "PF", -1},
                    {static_cast<EInputMode>(7), "", 0}};
-    for (const auto& row : headers)
-    {
+    for (const auto &row : headers) {
         const SImageHeader header = MakeImageHeader(row.mode, 20, 30);
         EXPECT_EQ(header.magic, row.pcMagic);
         EXPECT_EQ(header.maxValue, row.iMax);
@@ -161,11 +163,11 @@ TEST(ExportConvertBufferTest, PixelsWithTransparencyGiveThreeSamples)
     const std::uint16_t samples[] = {32768, 16384, 1, 999, 0, 2, 4, 32768};
     ASSERT_TRUE(converter.SetData(samples, sizeof samples, 2));
     ASSERT_TRUE(converter.ConvertData(2));
-    const void* pData = nullptr;
+    const void *pData = nullptr;
     std::uint32_t uBytes = 0;
     ASSERT_TRUE(converter.GetData(&pData, &uBytes, 2));
     ASSERT_EQ(uBytes, 12u);
-    const auto* pOut = static_cast<const std::uint16_t*>(pData);
+    const auto *pOut = static_cast<const std::uint16_t *>(pData);
     std::vector<std::uint16_t> actual;
     for (int i = 0; i < 6; ++i)
         actual.push_back(FromStored(pOut[i]));
@@ -178,7 +180,7 @@ TEST(ExportConvertBufferTest, PixelsWithTransparencyGiveThreeSamples)
     ASSERT_TRUE(grey.SetData(greySamples, 2, 1));
     ASSERT_TRUE(grey.ConvertData(1));
     ASSERT_TRUE(grey.GetData(&pData, &uBytes, 1));
-    EXPECT_EQ(FromStored(static_cast<const std::uint16_t*>(pData)[2]), 0xC8C8);
+    EXPECT_EQ(FromStored(static_cast<const std::uint16_t *>(pData)[2]), 0xC8C8);
 }
 
 TEST(NumbersTest, MapTo16BitOfFloats)
@@ -187,9 +189,9 @@ TEST(NumbersTest, MapTo16BitOfFloats)
     {
         float fValue;
         std::uint16_t expected;
-    } rows[] = {{0.0f, 0}, {1.0f, 65535}, {2.0f, 65535}, {-1.0f, 0}, {0.5f, 32767},
-                {std::numeric_limits<float>::quiet_NaN(), 0}};
-    for (const auto& row : rows)
+    } rows[] = {{0.0f, 0},  {1.0f, 65535}, {2.0f, 65535},
+                {-1.0f, 0}, {0.5f, 32767}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto &row : rows)
         EXPECT_EQ(_hlp::MapTo16Bit(row.fValue), row.expected) << row.fValue;
 }
 } // namespace

@@ -11,8 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace
-{
+namespace {
 using namespace acutix::photoshop;
 namespace fs = std::filesystem;
 
@@ -27,7 +26,7 @@ protected:
         text << file.rdbuf();
         return text.str();
     }
-    int16 Read(const std::string& strText, SImageHeader& header) const
+    int16 Read(const std::string &strText, SImageHeader &header) const
     {
         std::ofstream(File(), std::ios::binary) << strText;
         int iFile = -1;
@@ -45,11 +44,11 @@ TEST_F(ExchangeHeaderTest, WrittenAsFourLines)
     const struct
     {
         EInputMode mode;
-        const char* pcExpected;
-    } rows[] = {{EINPUT_RGB8, "P6\n3000\n2000\n255\n"}, {EINPUT_GRAY16, "P6\n3000\n2000\n65535\n"},
+        const char *pcExpected;
+    } rows[] = {{EINPUT_RGB8, "P6\n3000\n2000\n255\n"},
+                {EINPUT_GRAY16, "P6\n3000\n2000\n65535\n"},
                 {EINPUT_GRAY32, "PF\n3000\n2000\n-1\n"}};
-    for (const auto& row : rows)
-    {
+    for (const auto &row : rows) {
         int iFile = -1;
         ASSERT_TRUE(_sys::OpenFile(iFile, File(), true, true));
         EXPECT_EQ(WriteImageHeader(iFile, MakeImageHeader(row.mode, 2000, 3000)), kResultOk);
@@ -75,10 +74,10 @@ TEST_F(ExchangeHeaderTest, ReadFromEitherLayout)
 {
     struct SRow
     {
-        const char* pcName;
+        const char *pcName;
         std::string strText;
         int16 expectedResult;
-        const char* pcMagic;
+        const char *pcMagic;
         int iWidth, iHeight, iMax;
     };
     const SRow rows[] = {
@@ -91,8 +90,7 @@ TEST_F(ExchangeHeaderTest, ReadFromEitherLayout)
         {"TokenWithoutEnd", "P6\n" + std::string(40, '1') + "\n5\n65535\n", kResultParameterError, "", 0, 0, 0},
         {"FileEndsEarly", "P6\n7\n5", kResultParameterError, "", 0, 0, 0},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow &row : rows) {
         SCOPED_TRACE(row.pcName);
         SImageHeader header;
         EXPECT_EQ(Read(row.strText, header), row.expectedResult);

@@ -12,27 +12,24 @@
 #include <new>
 #include <stdexcept>
 
-namespace modulehost
-{
-namespace
-{
+namespace modulehost {
+namespace {
 using host::CHost;
 using host::SHostHooks;
 using host::SHostSettings;
 
-std::string Bytes(const std::vector<unsigned char>& value)
+std::string Bytes(const std::vector<unsigned char> &value)
 {
     return std::string(value.begin(), value.end());
 }
 
 // The file sample of a host sample, big-endian for 16 bits.
-void AppendExpected(std::string& strFile, const SGenerated& generated, int32 x, int32 y, int p)
+void AppendExpected(std::string &strFile, const SGenerated &generated, int32 x, int32 y, int p)
 {
     const double value = generated.Get(x, y, p);
-    if (generated.picture.depth == 32)
-    {
+    if (generated.picture.depth == 32) {
         const auto f = static_cast<float>(value);
-        strFile.append(reinterpret_cast<const char*>(&f), 4);
+        strFile.append(reinterpret_cast<const char *>(&f), 4);
         return;
     }
     const unsigned uFile = generated.picture.depth == 8 ? static_cast<unsigned>(value) * 257
@@ -42,23 +39,22 @@ void AppendExpected(std::string& strFile, const SGenerated& generated, int32 x, 
 }
 
 class ExportModuleTest : public ModuleTest
-{
-};
+{};
 
 TEST_F(ExportModuleTest, PropertyTableListsTheModuleForGreyAndRgbDocuments)
 {
     const std::vector<host::SProperty> properties = s_pExport->Properties();
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"kind", "8BEM"},
-        {"name", "\x16" "Acutix professional..."},
+        {"name", "\x16"
+                 "Acutix professional..."},
         {"vers", std::string("\x00\x00\x04\x00", 4)},
         {"8664", std::string("PluginMain\0", 11)},
         {"mode", std::string("\x50\x00", 2)},
         {"enbl", "in (PSHOP_ImageMode,GrayScaleMode,Gray16Mode,Gray32Mode,RGBMode,RGB48Mode,RGB96Mode)"},
     };
     ASSERT_EQ(properties.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-    {
+    for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(properties[i].strVendor, "8BIM");
         EXPECT_EQ(properties[i].strKey, expected[i].first);
         EXPECT_EQ(Bytes(properties[i].value), expected[i].second) << expected[i].first;
@@ -66,8 +62,7 @@ TEST_F(ExportModuleTest, PropertyTableListsTheModuleForGreyAndRgbDocuments)
 }
 
 class ExportKindTest : public ModuleTest, public ::testing::WithParamInterface<SKind>
-{
-};
+{};
 
 // Every plane of the host is fetched, transparency included; the file holds
 // three samples a pixel, rows from the top.
@@ -89,11 +84,10 @@ TEST_P(ExportKindTest, FileHoldsThePictureInItsExchangeFormat)
                 AppendExpected(strExpected, generated, x, y, kind.bColour ? c : 0);
     EXPECT_TRUE(Content(file) == strExpected);
 
-    const std::vector<host::SRequest>& requests = host.Log().requests;
+    const std::vector<host::SRequest> &requests = host.Log().requests;
     const int32 iChunk = generated.picture.planes == 4 ? 7500 : 10000;
     ASSERT_EQ(requests.size(), 6u);
-    for (std::size_t i = 0; i < requests.size(); ++i)
-    {
+    for (std::size_t i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i].rect.top, static_cast<int32>(i / 2));
         EXPECT_EQ(requests[i].rect.left, i % 2 == 0 ? 0 : iChunk);
         EXPECT_EQ(requests[i].rect.right, i % 2 == 0 ? iChunk : 10001);
@@ -131,26 +125,23 @@ TEST_F(ExportModuleTest, LargeRgb8PictureGoesOutOneFetchARowAndTheFilterWritesTh
 // rows run from the bottom), as the modules write them.
 TEST_F(ExportModuleTest, FreeImageReadsTheFirstRowAsTheTop)
 {
-    for (const int16 depth : {int16{16}, int16{32}})
-    {
+    for (const int16 depth : {int16{16}, int16{32}}) {
         SCOPED_TRACE(depth);
         SGenerated generated(3, 4, depth, true, false);
         CHost host(*s_pExport, generated.picture);
         EXPECT_EQ(host.RunExport(), kResultCannotStart);
         const fs::path file = ExportFolder() / (depth == 32 ? "Untitled-1.pfm" : "Untitled-1.ppm");
-        FIBITMAP* pBitmap = FreeImage_Load(depth == 32 ? FIF_PFM : FIF_PPMRAW, file.c_str());
+        FIBITMAP *pBitmap = FreeImage_Load(depth == 32 ? FIF_PFM : FIF_PPMRAW, file.c_str());
         ASSERT_NE(pBitmap, nullptr);
         ASSERT_EQ(FreeImage_GetHeight(pBitmap), 4u);
-        for (int32 y = 0; y < 4; ++y)
-        {
-            const BYTE* pRow = FreeImage_GetScanLine(pBitmap, 3 - y);
+        for (int32 y = 0; y < 4; ++y) {
+            const BYTE *pRow = FreeImage_GetScanLine(pBitmap, 3 - y);
             for (int32 x = 0; x < 3; ++x)
-                for (int c = 0; c < 3; ++c)
-                {
-                    const double value = depth == 32 ? reinterpret_cast<const float*>(pRow)[x * 3 + c]
-                                                     : reinterpret_cast<const unsigned short*>(pRow)[x * 3 + c];
-                    const double expected = depth == 32 ? generated.Get(x, y, c)
-                                                        : std::floor(generated.Get(x, y, c) / 32768.0 * 65535.0);
+                for (int c = 0; c < 3; ++c) {
+                    const double value = depth == 32 ? reinterpret_cast<const float *>(pRow)[x * 3 + c]
+                                                     : reinterpret_cast<const unsigned short *>(pRow)[x * 3 + c];
+                    const double expected =
+                        depth == 32 ? generated.Get(x, y, c) : std::floor(generated.Get(x, y, c) / 32768.0 * 65535.0);
                     EXPECT_EQ(value, expected) << x << "," << y;
                 }
         }
@@ -160,30 +151,27 @@ TEST_F(ExportModuleTest, FreeImageReadsTheFirstRowAsTheTop)
 
 struct SNameCase
 {
-    const char* pcDocument;
+    const char *pcDocument;
     int16 depth;
-    const char* pcFile; // nullptr: no file, -50
+    const char *pcFile; // nullptr: no file, -50
 };
 
 class ExportNameTest : public ModuleTest, public ::testing::WithParamInterface<SNameCase>
-{
-};
+{};
 
 TEST_P(ExportNameTest, DocumentNameGivesTheFileName)
 {
-    const SNameCase& nameCase = GetParam();
+    const SNameCase &nameCase = GetParam();
     // A file of an earlier export goes in any case; a subfolder stays.
     fs::create_directories(ExportFolder() / "keep");
     std::ofstream(ExportFolder() / "earlier.ppm") << "old";
     SGenerated generated(4, 2, nameCase.depth, true, false);
     CHost host(*s_pExport, generated.picture, SHostSettings{.strDocumentName = nameCase.pcDocument});
     std::vector<std::string> expected = {"keep"};
-    if (nameCase.pcFile != nullptr)
-    {
+    if (nameCase.pcFile != nullptr) {
         EXPECT_EQ(host.RunExport(), kResultCannotStart);
         expected.insert(expected.begin(), nameCase.pcFile);
-    }
-    else
+    } else
         EXPECT_EQ(host.RunExport(), kResultParameterError);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FilesIn(ExportFolder()), expected);
@@ -202,9 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "langer Name langer Name langer Name langer Name langer Name langer Name lang.tif",
                                 8, nullptr}));
 
-class ExportProgramFolderTest : public ModuleTest, public ::testing::WithParamInterface<const char*>
-{
-};
+class ExportProgramFolderTest : public ModuleTest, public ::testing::WithParamInterface<const char *>
+{};
 
 // plugin.ini as the program's settings writer lays it out for the folder
 // (in quotes where it holds a comma, a semicolon or a blank at an end; a
@@ -225,14 +212,15 @@ TEST_P(ExportProgramFolderTest, StartsTheProgramWithTheFileAsItsOneArgument)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, ExportProgramFolderTest,
-                         ::testing::Values("Acutix Pro", "Acutix, Pro", "Grüße", "Back\\slash", "Quote\"d", "semi;colon", " lead"));
+                         ::testing::Values("Acutix Pro", "Acutix, Pro", "Grüße", "Back\\slash", "Quote\"d",
+                                           "semi;colon", " lead"));
 
 TEST_F(ExportModuleTest, RefusesDocumentsAndHostsItCannotServe)
 {
     SGenerated rgb(4, 2, 8, true, false);
     struct SCase
     {
-        const char* pcWhat;
+        const char *pcWhat;
         SHostSettings settings;
         int16 planes;
         int16 expected;
@@ -243,8 +231,7 @@ TEST_F(ExportModuleTest, RefusesDocumentsAndHostsItCannotServe)
         {"RGB with two planes", SHostSettings{}, 2, kResultWrongMode},
         {"no 32-bit coordinates", SHostSettings{.hostSupports32BitCoordinates = 0}, 3, kResultParameterError},
     };
-    for (const SCase& refused : cases)
-    {
+    for (const SCase &refused : cases) {
         SCOPED_TRACE(refused.pcWhat);
         host::SPicture picture = rgb.picture;
         picture.planes = refused.planes;
@@ -284,7 +271,7 @@ TEST_F(ExportModuleTest, EveryFailureEndsCleanlyWithItsCode)
     InstallProgram();
     struct SCase
     {
-        const char* pcWhat;
+        const char *pcWhat;
         int32 iWidth;
         SHostHooks hooks;
         int16 expected;
@@ -292,15 +279,13 @@ TEST_F(ExportModuleTest, EveryFailureEndsCleanlyWithItsCode)
     const SCase cases[] = {
         {"the host's own error", 20, SHostHooks{.advance = [](int i) -> int16 { return i == 3 ? -1234 : 0; }}, -1234},
         {"a cancel", 20, SHostHooks{.abort = [](int i) { return i == 2; }}, kResultUserCanceled},
-        {"no memory", 20,
-         SHostHooks{.advance = [](int i) -> int16 {
+        {"no memory", 20, SHostHooks{.advance = [](int i) -> int16 {
              if (i == 2)
                  throw std::bad_alloc();
              return 0;
          }},
          kResultMemoryError},
-        {"another exception", 20,
-         SHostHooks{.advance = [](int i) -> int16 {
+        {"another exception", 20, SHostHooks{.advance = [](int i) -> int16 {
              if (i == 2)
                  throw std::length_error("path");
              return 0;
@@ -308,8 +293,7 @@ TEST_F(ExportModuleTest, EveryFailureEndsCleanlyWithItsCode)
          kResultParameterError},
         {"an invalid argument", 0, SHostHooks{}, -1715},
     };
-    for (const SCase& failure : cases)
-    {
+    for (const SCase &failure : cases) {
         SCOPED_TRACE(failure.pcWhat);
         SGenerated generated(failure.iWidth, 4, 16, true, true);
         const int iDescriptors = OpenDescriptors();
@@ -318,7 +302,7 @@ TEST_F(ExportModuleTest, EveryFailureEndsCleanlyWithItsCode)
         EXPECT_EQ(host.Log().selectors, (std::vector<int16>{kExportSelectorPrepare, kExportSelectorStart}));
         EXPECT_EQ(host.Log().locksAfterCall, (std::vector<int32>{0, 0}));
         EXPECT_EQ(OpenDescriptors(), iDescriptors);
-        const VRect& rect = host.Export().theRect32;
+        const VRect &rect = host.Export().theRect32;
         EXPECT_TRUE(rect.top == 0 && rect.left == 0 && rect.bottom == 0 && rect.right == 0);
         EXPECT_TRUE(RecordedArguments(0).empty());
         // The next run of the same module works.
@@ -336,8 +320,7 @@ TEST_F(ExportModuleTest, EveryFailureEndsCleanlyWithItsCode)
 TEST_F(ExportModuleTest, FolderThatIsNoPlainTextIsRefused)
 {
     InstallProgram();
-    for (const char* pcBase : {"bad\xFFname", "line\nend"})
-    {
+    for (const char *pcBase : {"bad\xFFname", "line\nend"}) {
         SCOPED_TRACE(pcBase);
         UseTemporaryBase(m_root / pcBase);
         SGenerated generated(3, 2, 8, true, false);
@@ -353,8 +336,7 @@ TEST_F(ExportModuleTest, FolderThatIsNoPlainTextIsRefused)
 TEST_F(ExportModuleTest, HostWithoutMemoryOrWithAThrowingHookGetsACode)
 {
     SGenerated generated(4, 2, 8, true, false);
-    for (const bool bFilter : {false, true})
-    {
+    for (const bool bFilter : {false, true}) {
         SCOPED_TRACE(bFilter ? "filter" : "export");
         CHost host(bFilter ? *s_pFilter : *s_pExport, generated.picture);
         HandleProcs refusing = *host.Export().handleProcs;
@@ -366,7 +348,7 @@ TEST_F(ExportModuleTest, HostWithoutMemoryOrWithAThrowingHookGetsACode)
         EXPECT_FALSE(fs::exists(ExportFolder()) || fs::exists(FilterFolder()));
 
         SHostHooks hooks;
-        hooks.showText = [](const std::string&, const std::string&) { throw std::bad_alloc(); };
+        hooks.showText = [](const std::string &, const std::string &) { throw std::bad_alloc(); };
         CHost throwing(bFilter ? *s_pFilter : *s_pExport, generated.picture, SHostSettings{}, hooks);
         EXPECT_EQ(throwing.About(), kResultMemoryError);
     }
@@ -374,16 +356,14 @@ TEST_F(ExportModuleTest, HostWithoutMemoryOrWithAThrowingHookGetsACode)
 
 TEST_F(ExportModuleTest, ModulesGiveTheHostOnlyTheirTwoSymbols)
 {
-    for (const char* pcModule : {ACUTIX_EXPORT_MODULE, ACUTIX_FILTER_MODULE})
-    {
+    for (const char *pcModule : {ACUTIX_EXPORT_MODULE, ACUTIX_FILTER_MODULE}) {
         SCOPED_TRACE(pcModule);
         const std::string strCommand = std::string("nm -D --defined-only '") + pcModule + "' 2>/dev/null";
-        FILE* pPipe = ::popen(strCommand.c_str(), "r");
+        FILE *pPipe = ::popen(strCommand.c_str(), "r");
         ASSERT_NE(pPipe, nullptr);
         std::vector<std::string> symbols;
         char line[512];
-        while (std::fgets(line, sizeof line, pPipe) != nullptr)
-        {
+        while (std::fgets(line, sizeof line, pPipe) != nullptr) {
             std::istringstream fields(line);
             std::string strAddress, strType, strName;
             if (fields >> strAddress >> strType >> strName)

@@ -9,8 +9,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 using namespace acutix::photoshop;
 
 TEST(FilterHostTest, RectanglesGoWhereTheHostLooks)
@@ -58,10 +57,10 @@ TEST(FilterHostTest, PixelsOfARegion)
         VRect region;
         std::uint32_t uExpected;
     } rows[] = {
-        {{4, 2, 5, 12}, 10}, {{4, 12, 5, 2}, 0}, {{-1, -5, 0, 3}, 0}, {{-1, -5, 1, 3}, 3},
-        {{0, -5, 1, 0}, 0},  {{4, 2, 6, 12}, 0},
+        {{4, 2, 5, 12}, 10}, {{4, 12, 5, 2}, 0}, {{-1, -5, 0, 3}, 0},
+        {{-1, -5, 1, 3}, 3}, {{0, -5, 1, 0}, 0}, {{4, 2, 6, 12}, 0},
     };
-    for (const auto& row : rows)
+    for (const auto &row : rows)
         EXPECT_EQ(_flt::GetNumPixel(row.region), row.uExpected)
             << row.region.top << ' ' << row.region.left << ' ' << row.region.bottom << ' ' << row.region.right;
 }
@@ -73,9 +72,9 @@ TEST(AboutTest, TextGoesToTheHostsHook)
         std::string strTitle;
         std::string strText;
     } shown;
-    PlatformData platform{&shown, nullptr, [](void* pWindow, const char* pcTitle, const char* pcText) {
-                              static_cast<SShown*>(pWindow)->strTitle = pcTitle;
-                              static_cast<SShown*>(pWindow)->strText = pcText;
+    PlatformData platform{&shown, nullptr, [](void *pWindow, const char *pcTitle, const char *pcText) {
+                              static_cast<SShown *>(pWindow)->strTitle = pcTitle;
+                              static_cast<SShown *>(pWindow)->strText = pcText;
                           }};
     AboutRecord record{&platform, nullptr};
     EXPECT_EQ(ShowAboutDlg(&record, kFilterAboutText), kResultOk);

@@ -11,8 +11,7 @@
 #include <sstream>
 #include <vector>
 
-namespace
-{
+namespace {
 using namespace acutix::photoshop;
 
 // A 16-bit host image with its planes interleaved; hands out the requested
@@ -31,7 +30,10 @@ struct SHost
     BigDocumentRecord big{};
     FilterRecord record{};
 
-    SHost(int32 iW, int32 iH, int16 uPlanes) : iWidth(iW), iHeight(iH), planes(uPlanes)
+    SHost(int32 iW, int32 iH, int16 uPlanes)
+        : iWidth(iW)
+        , iHeight(iH)
+        , planes(uPlanes)
     {
         image.resize(static_cast<std::size_t>(iW * iH * uPlanes));
         for (std::size_t i = 0; i < image.size(); ++i)
@@ -46,9 +48,9 @@ struct SHost
         record.inLayerPlanes = record.outLayerPlanes = std::min<int16>(uPlanes, 3);
         record.bigDocumentData = &big;
         record.hostContext = this;
-        record.advanceState = [](void* pContext) -> int16 { return static_cast<SHost*>(pContext)->Advance(); };
-        record.abortProc = [](void* pContext) {
-            auto* pHost = static_cast<SHost*>(pContext);
+        record.advanceState = [](void *pContext) -> int16 { return static_cast<SHost *>(pContext)->Advance(); };
+        record.abortProc = [](void *pContext) {
+            auto *pHost = static_cast<SHost *>(pContext);
             return pHost->iAbortAt != 0 && pHost->iCalls >= pHost->iAbortAt;
         };
     }
@@ -56,7 +58,7 @@ struct SHost
     int16 Advance()
     {
         ++iCalls;
-        const VRect& rect = big.inRect32;
+        const VRect &rect = big.inRect32;
         const int iCount = rect.right - rect.left;
         const int iPlanes = record.inHiPlane - record.inLoPlane + 1;
         chunk.clear();
@@ -71,7 +73,7 @@ struct SHost
     }
 };
 
-std::string Content(const std::string& strPath)
+std::string Content(const std::string &strPath)
 {
     std::ifstream file(strPath, std::ios::binary);
     std::stringstream text;
@@ -79,7 +81,7 @@ std::string Content(const std::string& strPath)
     return text.str();
 }
 
-int16 Export(SHost& host, const std::string& strPath)
+int16 Export(SHost &host, const std::string &strPath)
 {
     _flt::SGlobals globals;
     globals.pRecord = &host.record;
@@ -90,7 +92,7 @@ int16 Export(SHost& host, const std::string& strPath)
     return result;
 }
 
-int16 Import(SHost& host, const std::string& strPath)
+int16 Import(SHost &host, const std::string &strPath)
 {
     _flt::SGlobals globals;
     globals.pRecord = &host.record;
@@ -111,10 +113,10 @@ TEST(FilterImageTest, ExportWritesTheColourPlanesInChunksOfOneRow)
     ASSERT_EQ(strFile.size(), strHeader.size() + 1001u * 2u * 6u);
     EXPECT_EQ(strFile.substr(0, strHeader.size()), strHeader);
     for (std::size_t pixel : {std::size_t{0}, std::size_t{999}, std::size_t{1000}, std::size_t{2001}})
-        for (std::size_t c = 0; c < 3; ++c)
-        {
+        for (std::size_t c = 0; c < 3; ++c) {
             const std::size_t uAt = strHeader.size() + (pixel * 3 + c) * 2;
-            const unsigned uStored = static_cast<unsigned char>(strFile[uAt]) << 8 | static_cast<unsigned char>(strFile[uAt + 1]);
+            const unsigned uStored =
+                static_cast<unsigned char>(strFile[uAt]) << 8 | static_cast<unsigned char>(strFile[uAt + 1]);
             const float f = std::min(static_cast<float>(host.image[pixel * 4 + c]) * (65535.0f / 32768.0f), 65535.0f);
             EXPECT_EQ(uStored, static_cast<unsigned>(f)) << pixel << ' ' << c;
         }
@@ -140,7 +142,7 @@ TEST(FilterImageTest, RunsStopWithTheirCodes)
 
     struct SRow
     {
-        const char* pcName;
+        const char *pcName;
         int32 iWidth;
         int iAbortAt;
         int32 iOutRowBytesCut;
@@ -152,16 +154,14 @@ TEST(FilterImageTest, RunsStopWithTheirCodes)
         {"OutputRowsShorterThanTheChunk", 20, 0, 2, kResultParameterError, 1},
         {"CancelInTheHost", 20, 2, 0, kResultUserCanceled, 2},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow &row : rows) {
         SCOPED_TRACE(row.pcName);
         SHost host(row.iWidth, 3, 3);
         host.iAbortAt = row.iAbortAt;
         host.iOutRowBytesCut = row.iOutRowBytesCut;
         EXPECT_EQ(Import(host, folder.File("Unknown.ppm")), row.expected);
         EXPECT_EQ(host.iCalls, row.iCalls);
-        if (row.iOutRowBytesCut != 0)
-        {
+        if (row.iOutRowBytesCut != 0) {
             EXPECT_EQ(host.output, std::vector<std::uint16_t>(host.output.size(), 0));
         }
     }

@@ -17,10 +17,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-namespace modulehost
-{
-namespace
-{
+namespace modulehost {
+namespace {
 using host::CHost;
 using host::SHostHooks;
 using host::SHostSettings;
@@ -34,15 +32,15 @@ protected:
         InstallProgram();
     }
     // The 13 lines of the hand-over file for the folder and the file ending.
-    static std::string HandOverText(const std::string& strFolder, const std::string& strEnding)
+    static std::string HandOverText(const std::string &strFolder, const std::string &strEnding)
     {
         return "<?xml version=\"1.0\"?>\r\n<General>\r\n<SourceApplication>Photoshop</SourceApplication>\r\n"
-               "<PluginType>FILTER</PluginType>\r\n<ImageCount>1</ImageCount>\r\n<ImportPath>"
-               + strFolder + "</ImportPath>\r\n<SourcePath>NA</SourcePath>\r\n<ImageList>\r\n<Image0000>Unknown"
-               + strEnding + "</Image0000>\r\n</ImageList>\r\n<ExportPath>" + strFolder
-               + "</ExportPath>\r\n<ExportImage>Unknown_Processed" + strEnding + "</ExportImage>\r\n</General>\r\n";
+               "<PluginType>FILTER</PluginType>\r\n<ImageCount>1</ImageCount>\r\n<ImportPath>" +
+               strFolder + "</ImportPath>\r\n<SourcePath>NA</SourcePath>\r\n<ImageList>\r\n<Image0000>Unknown" +
+               strEnding + "</Image0000>\r\n</ImageList>\r\n<ExportPath>" + strFolder +
+               "</ExportPath>\r\n<ExportImage>Unknown_Processed" + strEnding + "</ExportImage>\r\n</General>\r\n";
     }
-    void ExpectUnchanged(const SGenerated& before, const SGenerated& after)
+    void ExpectUnchanged(const SGenerated &before, const SGenerated &after)
     {
         EXPECT_TRUE(before.bytes == after.bytes) << "the host's picture changed";
     }
@@ -51,14 +49,16 @@ protected:
 TEST_F(FilterModuleTest, PropertyTableListsTheFilterWithItsCases)
 {
     const std::vector<host::SProperty> properties = s_pFilter->Properties();
-    const std::string strCases = std::string("\x04\x04\x06\x00", 4) + std::string("\x04\x04\x0E\x00", 4)
-                                 + std::string("\x04\x04\x0E\x00", 4) + std::string("\x04\x04\x06\x00", 4)
-                                 + std::string("\x04\x04\x0E\x00", 4) + std::string("\x04\x04\x06\x00", 4)
-                                 + std::string("\x04\x04\x0E\x00", 4);
+    const std::string strCases = std::string("\x04\x04\x06\x00", 4) + std::string("\x04\x04\x0E\x00", 4) +
+                                 std::string("\x04\x04\x0E\x00", 4) + std::string("\x04\x04\x06\x00", 4) +
+                                 std::string("\x04\x04\x0E\x00", 4) + std::string("\x04\x04\x06\x00", 4) +
+                                 std::string("\x04\x04\x0E\x00", 4);
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"kind", "8BFM"},
-        {"name", "\x16" "Acutix professional..."},
-        {"catg", "\x07" "Velmora"},
+        {"name", "\x16"
+                 "Acutix professional..."},
+        {"catg", "\x07"
+                 "Velmora"},
         {"vers", std::string("\x00\x00\x04\x00", 4)},
         {"8664", std::string("PluginMain\0", 11)},
         {"mode", std::string("\x50\x00", 2)},
@@ -68,8 +68,7 @@ TEST_F(FilterModuleTest, PropertyTableListsTheFilterWithItsCases)
         {"fici", strCases},
     };
     ASSERT_EQ(properties.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-    {
+    for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(properties[i].strVendor, "8BIM");
         EXPECT_EQ(properties[i].strKey, expected[i].first);
         EXPECT_EQ(std::string(properties[i].value.begin(), properties[i].value.end()), expected[i].second)
@@ -78,8 +77,7 @@ TEST_F(FilterModuleTest, PropertyTableListsTheFilterWithItsCases)
 }
 
 class FilterKindTest : public FilterModuleTest, public ::testing::WithParamInterface<SKind>
-{
-};
+{};
 
 // The stand-in inverts the picture: 8 bits and floats come back exact, 16
 // bits within the one level the two truncating mappings lose. Transparency
@@ -105,38 +103,29 @@ TEST_P(FilterKindTest, PictureComesBackProcessed)
     const int iColourPlanes = kind.bColour ? 3 : 1;
     for (int32 y = 0; y < 3; ++y)
         for (int32 x = 0; x < 1001; ++x)
-            for (int p = 0; p < generated.picture.planes; ++p)
-            {
+            for (int p = 0; p < generated.picture.planes; ++p) {
                 const double before = original.Get(x, y, p);
                 const double after = generated.Get(x, y, p);
-                if (p >= iColourPlanes)
-                {
+                if (p >= iColourPlanes) {
                     EXPECT_EQ(after, before);
-                }
-                else if (kind.depth == 8)
-                {
+                } else if (kind.depth == 8) {
                     EXPECT_EQ(after, 255 - before);
-                }
-                else if (kind.depth == 32)
-                {
+                } else if (kind.depth == 32) {
                     // Grey comes back as the mean of the three file samples.
                     if (kind.bColour)
                         EXPECT_EQ(static_cast<float>(after), 1.0f - static_cast<float>(before));
                     else
                         EXPECT_FLOAT_EQ(static_cast<float>(after), 1.0f - static_cast<float>(before));
-                }
-                else
-                {
+                } else {
                     EXPECT_TRUE(after == 32768 - before || after == 32768 - before - 1) << before << " " << after;
                 }
             }
 
     // Two chunks a row, 1,000 and 1 pixels, once out and once back, of the
     // colour planes only.
-    const std::vector<host::SRequest>& requests = host.Log().requests;
+    const std::vector<host::SRequest> &requests = host.Log().requests;
     ASSERT_EQ(requests.size(), 12u);
-    for (std::size_t i = 0; i < requests.size(); ++i)
-    {
+    for (std::size_t i = 0; i < requests.size(); ++i) {
         EXPECT_EQ(requests[i].rect.right - requests[i].rect.left, i % 2 == 0 ? 1000 : 1);
         EXPECT_EQ(requests[i].hiPlane, iColourPlanes - 1);
     }
@@ -155,8 +144,7 @@ TEST_F(FilterModuleTest, SixteenBitRoundTripLosesOneLevel)
     CHost host(*s_pFilter, generated.picture);
     ASSERT_EQ(host.RunFilter(), kResultOk);
     int iLower = 0;
-    for (int32 x = 0; x < 32769; ++x)
-    {
+    for (int32 x = 0; x < 32769; ++x) {
         const double value = generated.Get(x, 0, 0);
         ASSERT_TRUE(value == x || value == x - 1) << x;
         iLower += value != x ? 1 : 0;
@@ -173,8 +161,7 @@ TEST_F(FilterModuleTest, HandOverFileNamesTheFilesForTheProgramsReader)
     // An ampersand in the folder is written as an entity and read back as
     // the same folder.
     UseTemporaryBase(m_root / "Mein & Dein");
-    for (const int16 depth : {int16{16}, int16{32}})
-    {
+    for (const int16 depth : {int16{16}, int16{32}}) {
         SCOPED_TRACE(depth);
         ::setenv("STANDIN_RESULT", "none", 1);
         SGenerated generated(7, 5, depth, true, false);
@@ -200,21 +187,20 @@ TEST_F(FilterModuleTest, HandOverFileNamesTheFilesForTheProgramsReader)
 
 struct SVariant
 {
-    const char* pcName;
-    const char* pcResult; // STANDIN_RESULT
+    const char *pcName;
+    const char *pcResult; // STANDIN_RESULT
     int iQuitAtTick;      // the host's pump answers "quit" from this tick; 0 never
     int16 expected;
 };
 
 class FilterVariantTest : public FilterModuleTest, public ::testing::WithParamInterface<SVariant>
-{
-};
+{};
 
 // Whatever the program does, a run that brings nothing back (or something
 // that does not fit) leaves the picture as it was.
 TEST_P(FilterVariantTest, PictureStaysUnlessAProcessedImageFits)
 {
-    const SVariant& variant = GetParam();
+    const SVariant &variant = GetParam();
     ::setenv("STANDIN_RESULT", variant.pcResult, 1);
     ::setenv("STANDIN_SLEEP_MS", "300", 1);
     // Old files of an earlier run go first.
@@ -231,20 +217,18 @@ TEST_P(FilterVariantTest, PictureStaysUnlessAProcessedImageFits)
     EXPECT_EQ(host.RunFilter(), variant.expected);
     EXPECT_EQ(OpenDescriptors(), iDescriptors);
     EXPECT_FALSE(fs::exists(FilterFolder() / "stale.pfm"));
-    if (variant.iQuitAtTick != 0)
-    {
+    if (variant.iQuitAtTick != 0) {
         EXPECT_EQ(host.Log().iPumpTicks, variant.iQuitAtTick);
         // The program runs on after the host quit; it is still this
         // process's child and ends on its own.
         EXPECT_GT(::waitpid(-1, nullptr, 0), 0);
-    }
-    else
+    } else
         EXPECT_GE(host.Log().iPumpTicks, 2); // the program took 300 ms
     if (std::string(variant.pcResult) == "invert" && variant.iQuitAtTick == 0)
         EXPECT_FALSE(original.bytes == generated.bytes);
     else
         ExpectUnchanged(original, generated);
-    const VRect& out = host.BigDocument().outRect32;
+    const VRect &out = host.BigDocument().outRect32;
     EXPECT_TRUE(out.top == 0 && out.left == 0 && out.bottom == 0 && out.right == 0);
 }
 
@@ -253,14 +237,14 @@ INSTANTIATE_TEST_SUITE_P(Variants, FilterVariantTest,
                                            SVariant{"NoFile", "none", 0, kResultOk},
                                            SVariant{"WrongWidth", "wider", 0, kResultReadError},
                                            SVariant{"HostQuits", "invert", 1, kResultCannotStart}),
-                         [](const auto& info) { return std::string(info.param.pcName); });
+                         [](const auto &info) { return std::string(info.param.pcName); });
 
 TEST_F(FilterModuleTest, RefusesDocumentsAndHostsItCannotServe)
 {
     SGenerated generated(4, 3, 8, true, false);
     struct SCase
     {
-        const char* pcWhat;
+        const char *pcWhat;
         SHostSettings settings;
         int16 expected;
     };
@@ -268,8 +252,7 @@ TEST_F(FilterModuleTest, RefusesDocumentsAndHostsItCannotServe)
         {"CMYK", SHostSettings{.imageMode = 4}, kResultWrongMode},
         {"no big-document record", SHostSettings{.bBigDocument = false}, kResultParameterError},
     };
-    for (const SCase& refused : cases)
-    {
+    for (const SCase &refused : cases) {
         SCOPED_TRACE(refused.pcWhat);
         CHost host(*s_pFilter, generated.picture, refused.settings);
         EXPECT_EQ(host.RunFilter(), refused.expected);
@@ -297,7 +280,7 @@ TEST_F(FilterModuleTest, FailuresLeaveThePictureAsItWas)
 {
     struct SCase
     {
-        const char* pcWhat;
+        const char *pcWhat;
         SHostSettings settings;
         SHostHooks hooks;
         int16 expected;
@@ -311,20 +294,27 @@ TEST_F(FilterModuleTest, FailuresLeaveThePictureAsItWas)
         };
     };
     const SCase cases[] = {
-        {"the host's own error", {}, SHostHooks{.advance = [](int i) -> int16 { return i == 5 ? -4321 : 0; }}, -4321,
+        {"the host's own error",
+         {},
+         SHostHooks{.advance = [](int i) -> int16 { return i == 5 ? -4321 : 0; }},
+         -4321,
          false},
         {"a cancel while writing", {}, SHostHooks{.abort = [](int i) { return i == 3; }}, kResultUserCanceled, false},
-        {"no memory while writing", {}, SHostHooks{.advance = throwAt(4, std::bad_alloc())}, kResultMemoryError,
-         false},
-        {"no memory while reading back", {}, SHostHooks{.advance = throwAt(33, std::bad_alloc())}, kResultMemoryError,
+        {"no memory while writing", {}, SHostHooks{.advance = throwAt(4, std::bad_alloc())}, kResultMemoryError, false},
+        {"no memory while reading back",
+         {},
+         SHostHooks{.advance = throwAt(33, std::bad_alloc())},
+         kResultMemoryError,
          true},
-        {"another exception", {}, SHostHooks{.advance = throwAt(2, std::runtime_error("host"))},
-         kResultParameterError, false},
+        {"another exception",
+         {},
+         SHostHooks{.advance = throwAt(2, std::runtime_error("host"))},
+         kResultParameterError,
+         false},
         // The output rows are shorter than a chunk: nothing is copied.
         {"short output rows", SHostSettings{.outRowBytesShortBy = 2}, {}, kResultParameterError, true},
     };
-    for (const SCase& failure : cases)
-    {
+    for (const SCase &failure : cases) {
         SCOPED_TRACE(failure.pcWhat);
         fs::remove(Record());
         SGenerated generated(20, 30, 16, true, false);
@@ -335,7 +325,7 @@ TEST_F(FilterModuleTest, FailuresLeaveThePictureAsItWas)
         EXPECT_EQ(OpenDescriptors(), iDescriptors);
         for (const int32 iLocks : host.Log().locksAfterCall)
             EXPECT_EQ(iLocks, 0);
-        const VRect& in = host.BigDocument().inRect32;
+        const VRect &in = host.BigDocument().inRect32;
         EXPECT_TRUE(in.top == 0 && in.left == 0 && in.bottom == 0 && in.right == 0);
         ExpectUnchanged(original, generated);
         EXPECT_EQ(RecordedArguments(0).empty(), !failure.bStarted);
@@ -355,8 +345,7 @@ TEST_F(FilterModuleTest, FailedHandOverWriteStartsNothing)
     SHostHooks hooks;
     // The second question comes after the last row is written.
     hooks.abort = [&](int i) {
-        if (i == 2)
-        {
+        if (i == 2) {
             rlimit limited = previous;
             limited.rlim_cur = 64;
             ::setrlimit(RLIMIT_FSIZE, &limited);
@@ -377,8 +366,7 @@ TEST_F(FilterModuleTest, FailedHandOverWriteStartsNothing)
 // anything is started.
 TEST_F(FilterModuleTest, FolderThatIsNoPlainTextIsRefused)
 {
-    for (const char* pcBase : {"bad\xFFname", "tab\there", "line\nend", "half\xC3"})
-    {
+    for (const char *pcBase : {"bad\xFFname", "tab\there", "line\nend", "half\xC3"}) {
         SCOPED_TRACE(pcBase);
         UseTemporaryBase(m_root / pcBase);
         SGenerated generated(3, 2, 16, true, false);
@@ -426,12 +414,20 @@ TEST(XmlFileWriterTest, WritesOnceAndReportsAFailedWrite)
 
 TEST(PlainTextTest, IsValidUtf8WithoutControlCharacters)
 {
-    const std::pair<const char*, bool> cases[] = {
-        {"/tmp/acutix-0/acutixfilter", true}, {"/run/Grüße/€/\xF0\x9F\x93\xB7", true}, {"", true},
-        {"a\x7F", false}, {"a\x1F", false}, {"\xC3", false}, {"\xC0\xAF", false}, {"\xED\xA0\x80", false},
-        {"\xF4\x90\x80\x80", false}, {"\xC2\x85", false}, {"\xFF", false},
+    const std::pair<const char *, bool> cases[] = {
+        {"/tmp/acutix-0/acutixfilter", true},
+        {"/run/Grüße/€/\xF0\x9F\x93\xB7", true},
+        {"", true},
+        {"a\x7F", false},
+        {"a\x1F", false},
+        {"\xC3", false},
+        {"\xC0\xAF", false},
+        {"\xED\xA0\x80", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xC2\x85", false},
+        {"\xFF", false},
     };
-    for (const auto& [pcText, bPlain] : cases)
+    for (const auto &[pcText, bPlain] : cases)
         EXPECT_EQ(_hlp::IsPlainText(pcText), bPlain) << pcText;
 }
 } // namespace

@@ -37,10 +37,9 @@
 #error "the program's path is given by the build"
 #endif
 
-extern char** environ;
+extern char **environ;
 
-namespace
-{
+namespace {
 using namespace acutix::photoshop;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -101,11 +100,10 @@ public:
     }
 
     // Waits until the output holds the text; whether it does.
-    bool WaitFor(const std::string& strText, std::chrono::milliseconds timeout)
+    bool WaitFor(const std::string &strText, std::chrono::milliseconds timeout)
     {
         const auto end = Clock::now() + timeout;
-        while (Clock::now() < end)
-        {
+        while (Clock::now() < end) {
             if (Text().find(strText) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -123,8 +121,7 @@ private:
     void Read()
     {
         char buffer[4096];
-        for (;;)
-        {
+        for (;;) {
             const ssize_t n = ::read(m_iRead, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -170,8 +167,7 @@ protected:
     void TearDown() override
     {
         ::unsetenv("ACUTIX_TEST_HOST_ROUNDTRIP");
-        for (const pid_t pid : m_running)
-        {
+        for (const pid_t pid : m_running) {
             ::kill(pid, SIGKILL);
             int iStatus = 0;
             ::waitpid(pid, &iStatus, 0);
@@ -180,11 +176,11 @@ protected:
 
     // The program with the arguments; its standard output goes to the
     // descriptor given (none: this process's).
-    static pid_t Spawn(const std::vector<std::string>& arguments, const int* pOutput)
+    static pid_t Spawn(const std::vector<std::string> &arguments, const int *pOutput)
     {
-        std::vector<char*> argv{const_cast<char*>(ACUTIX_PROGRAM)};
-        for (const std::string& strArgument : arguments)
-            argv.push_back(const_cast<char*>(strArgument.c_str()));
+        std::vector<char *> argv{const_cast<char *>(ACUTIX_PROGRAM)};
+        for (const std::string &strArgument : arguments)
+            argv.push_back(const_cast<char *>(strArgument.c_str()));
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -201,8 +197,7 @@ protected:
     {
         const auto end = Clock::now() + timeout;
         int iStatus = 0;
-        while (Clock::now() < end)
-        {
+        while (Clock::now() < end) {
             const pid_t done = ::waitpid(pid, &iStatus, WNOHANG);
             if (done == pid)
                 return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
@@ -218,12 +213,10 @@ protected:
     void MakePicture()
     {
         m_pixels.resize(static_cast<std::size_t>(kWidth) * kHeight * 3);
-        for (int y = 0; y < kHeight; ++y)
-        {
-            for (int x = 0; x < kWidth; ++x)
-            {
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
                 const bool bDot = ((x / 4) + (y / 4)) % 2 == 0;
-                unsigned short* p = &m_pixels[(static_cast<std::size_t>(y) * kWidth + x) * 3];
+                unsigned short *p = &m_pixels[(static_cast<std::size_t>(y) * kWidth + x) * 3];
                 p[0] = static_cast<unsigned short>(4000 + x * 35 + (bDot ? 3000 : 0));
                 p[1] = static_cast<unsigned short>(6000 + y * 30 + (bDot ? 3000 : 0));
                 p[2] = static_cast<unsigned short>(bDot ? 20000 : 12000);
@@ -239,7 +232,7 @@ protected:
 
     // The filter module's run over the document; what the programs it
     // started wrote goes into strOutput.
-    int16 RunFilter(std::string& strOutput, host::SPicture& picture)
+    int16 RunFilter(std::string &strOutput, host::SPicture &picture)
     {
         // A program that never ends fails the test instead of holding it:
         // the host quits waiting after a minute.
@@ -258,19 +251,18 @@ protected:
 
     // The processed file the program left in the filter's folder; null when
     // it is missing or not of the type and the document's size.
-    FIBITMAP* LoadProcessed(const char* pcName, FREE_IMAGE_FORMAT format, FREE_IMAGE_TYPE type) const
+    FIBITMAP *LoadProcessed(const char *pcName, FREE_IMAGE_FORMAT format, FREE_IMAGE_TYPE type) const
     {
-        FIBITMAP* pBitmap = FreeImage_Load(format, Exchange("acutixfilter", pcName).c_str(), 0);
-        if (pBitmap && (FreeImage_GetImageType(pBitmap) != type || FreeImage_GetWidth(pBitmap) != unsigned(kWidth)
-                        || FreeImage_GetHeight(pBitmap) != unsigned(kHeight)))
-        {
+        FIBITMAP *pBitmap = FreeImage_Load(format, Exchange("acutixfilter", pcName).c_str(), 0);
+        if (pBitmap && (FreeImage_GetImageType(pBitmap) != type || FreeImage_GetWidth(pBitmap) != unsigned(kWidth) ||
+                        FreeImage_GetHeight(pBitmap) != unsigned(kHeight))) {
             FreeImage_Unload(pBitmap);
             pBitmap = nullptr;
         }
         return pBitmap;
     }
 
-    fs::path Exchange(const char* pcFolder, const char* pcFile) const
+    fs::path Exchange(const char *pcFolder, const char *pcFile) const
     {
         return m_scratch.Root() / "tmp" / ("acutix-" + std::to_string(::getuid())) / pcFolder / pcFile;
     }
@@ -310,18 +302,15 @@ TEST_F(ProgramRoundTripTest, TheFilterGetsTheProgramsResultBack)
     // The host's pixels are the file the program wrote, within the one
     // level the host's 16-bit samples lose (file 2v and 2v + 1 are host v,
     // 65535 is 32768).
-    FIBITMAP* pBitmap = LoadProcessed("Unknown_Processed.ppm", FIF_PPMRAW, FIT_RGB16);
+    FIBITMAP *pBitmap = LoadProcessed("Unknown_Processed.ppm", FIF_PPMRAW, FIT_RGB16);
     ASSERT_NE(pBitmap, nullptr);
     int iWorst = 0;
     std::size_t uChanged = 0;
-    for (int y = 0; y < kHeight; ++y)
-    {
-        const auto* pRow = reinterpret_cast<const FIRGB16*>(FreeImage_GetScanLine(pBitmap, kHeight - 1 - y));
-        for (int x = 0; x < kWidth; ++x)
-        {
+    for (int y = 0; y < kHeight; ++y) {
+        const auto *pRow = reinterpret_cast<const FIRGB16 *>(FreeImage_GetScanLine(pBitmap, kHeight - 1 - y));
+        for (int x = 0; x < kWidth; ++x) {
             const WORD file[3] = {pRow[x].red, pRow[x].green, pRow[x].blue};
-            for (int c = 0; c < 3; ++c)
-            {
+            for (int c = 0; c < 3; ++c) {
                 const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 3 + c;
                 const int iExpected = file[c] == 65535 ? 32768 : file[c] / 2;
                 iWorst = std::max(iWorst, std::abs(int(m_pixels[i]) - iExpected));
@@ -348,15 +337,13 @@ TEST_F(ProgramRoundTripTest, TheFilterGetsTheProgramsResultBackAsFloats)
     std::string strOutput;
     ASSERT_EQ(RunFilter(strOutput, picture), kResultOk) << strOutput;
 
-    FIBITMAP* pBitmap = LoadProcessed("Unknown_Processed.pfm", FIF_PFM, FIT_RGBF);
+    FIBITMAP *pBitmap = LoadProcessed("Unknown_Processed.pfm", FIF_PFM, FIT_RGBF);
     ASSERT_NE(pBitmap, nullptr);
     double dWorst = 0.0;
     std::size_t uChanged = 0;
-    for (int y = 0; y < kHeight; ++y)
-    {
-        const auto* pRow = reinterpret_cast<const float*>(FreeImage_GetScanLine(pBitmap, kHeight - 1 - y));
-        for (int i = 0; i < kWidth * 3; ++i)
-        {
+    for (int y = 0; y < kHeight; ++y) {
+        const auto *pRow = reinterpret_cast<const float *>(FreeImage_GetScanLine(pBitmap, kHeight - 1 - y));
+        for (int i = 0; i < kWidth * 3; ++i) {
             const std::size_t k = static_cast<std::size_t>(y) * kWidth * 3 + i;
             dWorst = std::max(dWorst, std::abs(double(floats[k]) - double(pRow[i])));
             uChanged += std::abs(floats[k] - before[k]) > 2.0f / 32768.0f ? 1 : 0;
@@ -380,16 +367,14 @@ TEST_F(ProgramRoundTripTest, WithTheProgramRunningNothingComesBackAndTheFilterSu
     std::mutex mutex;
     std::thread reader([&] {
         char buffer[4096];
-        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        {
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
             const std::lock_guard<std::mutex> lock(mutex);
             strFirst.append(buffer, static_cast<std::size_t>(n));
         }
     });
-    const auto firstSaid = [&](const std::string& strText, std::chrono::milliseconds timeout) {
+    const auto firstSaid = [&](const std::string &strText, std::chrono::milliseconds timeout) {
         const auto end = Clock::now() + timeout;
-        for (;;)
-        {
+        for (;;) {
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 if (strFirst.find(strText) != std::string::npos)
@@ -402,8 +387,7 @@ TEST_F(ProgramRoundTripTest, WithTheProgramRunningNothingComesBackAndTheFilterSu
     };
     const bool bStarted = firstSaid("Startup-Time:", std::chrono::seconds(45));
 
-    if (bStarted)
-    {
+    if (bStarted) {
         const std::vector<unsigned short> before = m_pixels;
         std::string strOutput;
         EXPECT_EQ(RunFilter(strOutput, m_picture), kResultOk) << strOutput;
@@ -414,8 +398,8 @@ TEST_F(ProgramRoundTripTest, WithTheProgramRunningNothingComesBackAndTheFilterSu
         EXPECT_NE(strLog.find("Application already running: terminating\n"), std::string::npos) << strLog;
         EXPECT_EQ(m_pixels, before);
         // The running window got the hand-over file and refused it.
-        EXPECT_TRUE(firstSaid("Message received: " + Exchange("acutixfilter", "Data.lif").string(),
-                              std::chrono::seconds(10)));
+        EXPECT_TRUE(
+            firstSaid("Message received: " + Exchange("acutixfilter", "Data.lif").string(), std::chrono::seconds(10)));
         EXPECT_FALSE(fs::exists(Exchange("acutixfilter", "Unknown_Processed.ppm")));
     }
 

@@ -17,8 +17,7 @@
 #error "the stand-in program's path is given by the build"
 #endif
 
-namespace
-{
+namespace {
 using namespace acutix::photoshop;
 namespace fs = std::filesystem;
 
@@ -76,9 +75,9 @@ struct SPump
     int iAnswer = 0;
 };
 
-int Pump(void* pWindow)
+int Pump(void *pWindow)
 {
-    auto* pPump = static_cast<SPump*>(pWindow);
+    auto *pPump = static_cast<SPump *>(pWindow);
     ++pPump->iTicks;
     return pPump->iAnswer;
 }

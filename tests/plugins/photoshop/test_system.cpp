@@ -18,11 +18,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 using namespace acutix::photoshop;
 
-void WriteText(const std::string& strPath, const std::string& strText)
+void WriteText(const std::string &strPath, const std::string &strText)
 {
     std::ofstream(strPath, std::ios::binary) << strText;
 }
@@ -31,9 +30,10 @@ void WriteText(const std::string& strPath, const std::string& strText)
 class ScopedVariable
 {
 public:
-    ScopedVariable(const char* pcName, const std::string& strValue) : m_pcName(pcName)
+    ScopedVariable(const char *pcName, const std::string &strValue)
+        : m_pcName(pcName)
     {
-        if (const char* pcOld = std::getenv(pcName))
+        if (const char *pcOld = std::getenv(pcName))
             m_old = pcOld;
         ::setenv(pcName, strValue.c_str(), 1);
     }
@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    const char* m_pcName;
+    const char *m_pcName;
     std::optional<std::string> m_old;
 };
 
@@ -54,11 +54,11 @@ TEST(IniFileTest, LinesGiveTheirEntries)
 {
     struct SRow
     {
-        const char* pcName;
+        const char *pcName;
         std::string strText;
-        const char* pcSection;
-        const char* pcKey;
-        const char* pcExpected; // nullptr: no value
+        const char *pcSection;
+        const char *pcKey;
+        const char *pcExpected; // nullptr: no value
     };
     const SRow rows[] = {
         {"TrimmedSection", "  [General]  \r\nk=v\r\n", "General", "k", "v"},
@@ -82,12 +82,11 @@ TEST(IniFileTest, LinesGiveTheirEntries)
          "ApplicationPath", "/opt/Back\\slash/Quote\"d"},
         {"LoneBackslashStays", "[General]\nk=\"a\\b\\\"\n", "General", "k", "a\\b\\"},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow &row : rows) {
         SCOPED_TRACE(row.pcName);
         CIniFile ini;
         ASSERT_GT(ini.Parse(row.strText.data(), static_cast<std::uint32_t>(row.strText.size())), 0u);
-        const char* pcValue = ini.GetValue(row.pcSection, row.pcKey, "default");
+        const char *pcValue = ini.GetValue(row.pcSection, row.pcKey, "default");
         ASSERT_NE(pcValue, nullptr);
         EXPECT_STREQ(pcValue, row.pcExpected);
     }
@@ -106,12 +105,11 @@ TEST(IniFileTest, LimitsOfTheFile)
 
     const struct
     {
-        const char* pcName;
+        const char *pcName;
         std::size_t uSize;
         bool bLoads;
     } sizes[] = {{"Empty", 0, false}, {"Largest", 1022, true}, {"OneByteTooMany", 1023, false}};
-    for (const auto& size : sizes)
-    {
+    for (const auto &size : sizes) {
         SCOPED_TRACE(size.pcName);
         std::string strText;
         if (size.uSize > 0)
@@ -167,7 +165,8 @@ TEST(SystemTest, FilesAreNeverOpenedThroughLinks)
     EXPECT_TRUE(_sys::CloseFile(iFile));
     EXPECT_EQ(iFile, -1);
     EXPECT_TRUE(_sys::CloseFile(iFile));
-    struct stat status{};
+    struct stat status
+    {};
     ASSERT_EQ(::stat(folder.File("new.ppm").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     char buffer[4];
@@ -195,9 +194,9 @@ TEST(SystemTest, ExchangeBaseIsPrivate)
     const std::string strOwn = folder.File("acutix-" + std::to_string(::getuid()));
     struct SRow
     {
-        const char* pcName;
+        const char *pcName;
         std::string strRuntime;
-        void (*prepare)(const std::string& strOwn, const std::string& strOther);
+        void (*prepare)(const std::string &strOwn, const std::string &strOther);
         std::string strExpected; // empty: refused
     };
     const std::string strRuntime = folder.File("run");
@@ -205,24 +204,23 @@ TEST(SystemTest, ExchangeBaseIsPrivate)
     const std::string strOpenRuntime = folder.File("openrun");
     ::mkdir(strOpenRuntime.c_str(), 0755);
     const SRow rows[] = {
-        {"PrivateRuntimeFolder", strRuntime, [](const std::string&, const std::string&) {}, strRuntime + "/"},
-        {"MadeBelowTheTemporaryFolder", "", [](const std::string&, const std::string&) {}, strOwn + "/"},
-        {"RuntimeFolderOthersMayRead", strOpenRuntime, [](const std::string&, const std::string&) {}, strOwn + "/"},
+        {"PrivateRuntimeFolder", strRuntime, [](const std::string &, const std::string &) {}, strRuntime + "/"},
+        {"MadeBelowTheTemporaryFolder", "", [](const std::string &, const std::string &) {}, strOwn + "/"},
+        {"RuntimeFolderOthersMayRead", strOpenRuntime, [](const std::string &, const std::string &) {}, strOwn + "/"},
         {"PlantedLinkIsRefused", "",
-         [](const std::string& strOwn, const std::string& strOther) {
+         [](const std::string &strOwn, const std::string &strOther) {
              ::mkdir(strOther.c_str(), 0700);
              ::symlink(strOther.c_str(), strOwn.c_str());
          },
          ""},
         {"FolderOthersMayWriteIsRefused", "",
-         [](const std::string& strOwn, const std::string&) {
+         [](const std::string &strOwn, const std::string &) {
              ::mkdir(strOwn.c_str(), 0700);
              ::chmod(strOwn.c_str(), 0777);
          },
          ""},
     };
-    for (const SRow& row : rows)
-    {
+    for (const SRow &row : rows) {
         SCOPED_TRACE(row.pcName);
         std::filesystem::remove_all(strOwn);
         row.prepare(strOwn, folder.File("other"));
