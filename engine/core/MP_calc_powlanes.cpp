@@ -56,6 +56,15 @@ constexpr double kExp2Poly[3] = {0x1.c6af84b912394p-5, 0x1.ebfce50fac4f3p-3, 0x1
 
 static_assert(hex(0x3ff0000000000000) == 1.0);
 
+// The table's doubles at four slots. Written as the masked gather with every
+// lane taken: the plain one starts from an undefined register, which GCC 12
+// reports as used uninitialised.
+__attribute__((target("avx2,fma"))) __m256d gatherFour(const double *table, __m128i slot)
+{
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, slot, all, 8);
+}
+
 // Four lanes: ix the bits of four positive normal floats. Sets special
 // where y log2(x) reaches the library's overflow and underflow checks.
 __attribute__((target("avx2,fma"))) __m128 powFour(__m128i ix, __m256d y, __m256i &special)
@@ -67,8 +76,8 @@ __attribute__((target("avx2,fma"))) __m128 powFour(__m128i ix, __m256d y, __m256
     const __m128i k = _mm_srai_epi32(top, 23);
     const __m128i slot = _mm_slli_epi32(i, 1);
     const double *table = &kLog2[0].invc;
-    const __m256d invc = _mm256_i32gather_pd(table, slot, 8);
-    const __m256d logc = _mm256_i32gather_pd(table + 1, slot, 8);
+    const __m256d invc = gatherFour(table, slot);
+    const __m256d logc = gatherFour(table + 1, slot);
     const __m256d z = _mm256_cvtps_pd(_mm_castsi128_ps(iz));
     const __m256d r = _mm256_fmadd_pd(z, invc, _mm256_set1_pd(-1.0));
     const __m256d y0 = _mm256_add_pd(logc, _mm256_cvtepi32_pd(k));

@@ -204,9 +204,10 @@ TEST_P(SPEffectSlot, MatchesTheDoubleReference)
                 worst = std::max(worst, std::abs(s.result.at(x, y, ch) - Reference(s, c.slot, c.intensity, x, y, ch, aux)));
     EXPECT_LE(worst, c.tolerance) << "slot " << c.slot;
     // The pixel under mask value 0 is untouched by every effect.
-    if (s.MaskAt(0, 0) == 0 && c.slot != 6)
+    if (s.MaskAt(0, 0) == 0 && c.slot != 6) {
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_EQ(s.result.at(0, 0, ch), s.source.at(0, 0, ch));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, SPEffectSlot,

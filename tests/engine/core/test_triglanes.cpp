@@ -335,8 +335,9 @@ TEST(TrigLanes, ForbiddenLanesAreNotOffered)
     EXPECT_TRUE(sameSinCos(x, s, c));
     EXPECT_TRUE(sameAtan2(y, x, a));
     MP_SetTrigLanes(true);
-    if (!MP_ProcessorHasAvx2Fma())
+    if (!MP_ProcessorHasAvx2Fma()) {
         EXPECT_FALSE(MP_TrigLanesVectorised());
+    }
 }
 
 TEST(TrigLanes, TheLanesRunWhereTheyCopyTheLibrary)
