@@ -591,8 +591,9 @@ TEST_F(BufferFiles, DamagedFilesThrowAndLeaveEveryBuffer)
         MP_UI_SetBufferCompressionMode(c.loadCompressed);
         // The check before a load finds every damage the load would find;
         // it reads either form, as the single-file reader does.
-        if (c.savedCompressed == c.loadCompressed)
+        if (c.savedCompressed == c.loadCompressed) {
             EXPECT_FALSE(Helper::VerifyBufferFile(Path("mask.raw"), 7 * 5 * 2));
+        }
 
         CRGB48Buffer image2;
         CMono16Buffer mask2;

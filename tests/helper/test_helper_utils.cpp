@@ -389,12 +389,8 @@ TEST(HelperUtils, TheUserFolderLiesInTheHomeFolderWithItsSeparator)
     qputenv("HOME", home);
 }
 
-} // namespace
-
-namespace {
 std::vector<std::pair<QString, bool>> s_synced;
 void RecordSync(const QString& path, bool folder) { s_synced.emplace_back(path, folder); }
-} // namespace
 
 // Named pipes (and other special files) in a folder copied from elsewhere
 // are neither opened nor copied: opening one waits for a writer that never
@@ -433,3 +429,5 @@ TEST_F(HelperUtilsCopyPath, FilesAreSyncedBeforeTheRenameAndTheFolderAfter)
     EXPECT_TRUE(s_synced[1].second);
     EXPECT_EQ(s_synced[1].first, QDir(m_Dir.path()).absolutePath());
 }
+
+} // namespace

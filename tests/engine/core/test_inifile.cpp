@@ -640,8 +640,6 @@ TEST_F(IniFileTest, AValueThatCannotBeReadBackMakesTheWriteFail)
     }
 }
 
-} // namespace
-
 // Every key is stored with its section's name in front, so a long section
 // line followed by many keys would multiply the file many times over in
 // memory. Names longer than CIniFile::MaxNameLength are left out (a section
@@ -682,8 +680,9 @@ TEST_F(IniFileTest, LongSectionAndKeyNamesCannotBlowUpTheKeys)
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
         EXPECT_TRUE(ini.HasFormatError());
         EXPECT_EQ(ini.Value(QStringLiteral("before")).toInt(), 1);
-        if (c.afterKept)
+        if (c.afterKept) {
             EXPECT_EQ(ini.Value(QStringLiteral("after")).toInt(), 2);
+        }
         for (const QString &key : c.kept)
             EXPECT_TRUE(ini.Contains(key)) << key.size();
         const QStringList keys = ini.Keys();
@@ -722,3 +721,5 @@ TEST(IniFileUse, NoSourceButTheReaderIncludesQSettings)
     found.sort();
     EXPECT_EQ(found.join(QStringLiteral(", ")).toStdString(), "engine/core/inifile.cpp");
 }
+
+} // namespace

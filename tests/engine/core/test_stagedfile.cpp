@@ -173,9 +173,6 @@ TEST_F(StagedFileTest, AStagedFileChangedBeforeTheCommitIsCaughtByTheCheck)
     EXPECT_EQ(Bytes(path), kNew.left(5));
 }
 
-} // namespace
-
-namespace {
 // Sets a file's modification time back, as for a file a killed run left.
 void Age(const QString &path, int seconds)
 {
@@ -183,7 +180,6 @@ void Age(const QString &path, int seconds)
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
 }
-} // namespace
 
 // What killed writes left beside a target (the staged file, the settings
 // writer's scratch file and its lock, the hidden copies of the result
@@ -220,8 +216,6 @@ TEST_F(StagedFileTest, TheNextWriteRemovesStaleStagingSiblingsOfItsTarget)
     expected.removeOne(QStringLiteral("other.ini.a1B2c3.part"));
     EXPECT_EQ(Entries(), expected);
 }
-
-namespace {
 
 // An encoder's file written piece by piece: a disk that takes only part of a
 // write leaves the sink failed with the system's reason from then on, also
@@ -281,8 +275,6 @@ TEST_F(StagedFileTest, ASinkNotesTheFirstWriteTheDiskDidNotTake)
     EXPECT_EQ(missing.Error(), QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
-} // namespace
-
 TEST_F(StagedFileTest, ACommitOfANewFileNeverReplacesAnEntryOfItsName)
 {
     // A file, a folder, a dangling link and a link to a file: each name stays
@@ -309,3 +301,5 @@ TEST_F(StagedFileTest, ACommitOfANewFileNeverReplacesAnEntryOfItsName)
     EXPECT_EQ(Bytes(Path("result.jpg")), kNew);
     EXPECT_FALSE(QFileInfo::exists(staged));
 }
+
+} // namespace

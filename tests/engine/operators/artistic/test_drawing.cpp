@@ -176,8 +176,9 @@ TEST_F(Drawing, PencilPairMatchesTheReference)
                                 << (panorama ? " panorama" : "") << (c.shapes ? " full task" : "");
                         }
                     }
-                if (c.width > 1)
+                if (c.width > 1) {
                     EXPECT_GT(lines, 0) << kernel << " " << c.width << "x" << c.height << ": no line drawn";
+                }
             }
     }
 }
@@ -200,8 +201,9 @@ TEST_F(Drawing, FlatPictureBrightensByTheCurve)
                     for (int x = 0; x < 40; ++x)
                         ASSERT_NEAR(dst.at(x, y, k), expected, 1.0) << kernel << " curve " << curve;
             }
-            if (curve == 0.0f && std::string(kernel) == "MP_calcPixelPencilPaint")
+            if (curve == 0.0f && std::string(kernel) == "MP_calcPixelPencilPaint") {
                 EXPECT_TRUE(dst == src);
+            }
         }
 }
 

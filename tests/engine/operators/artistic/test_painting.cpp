@@ -312,8 +312,9 @@ TEST_F(Painting, OnePixelAndOwnRegions)
     for (const auto &[w, h] : {std::pair{1, 1}, {13, 9}}) {
         const CPicture src = NoisePicture(w, h, 4);
         painting(1.0f, 1.0f);
-        if (w == 1)
+        if (w == 1) {
             EXPECT_TRUE(run("MP_calcPixelPainting", src) == src);
+        }
         oil(1.0f, 0.0f);
         const CPicture dst = run("MP_calcPixelOelbild", src);
         EXPECT_TRUE(dst == waxOver(src, 0.3f, 0.7f)) << w << "x" << h;

@@ -137,8 +137,9 @@ TEST_F(Relief, ShadingMatchesTheReference)
             const bool wax = kernel == "MP_calcPixelWaxPaint";
             const bool tuner = kernel == "MP_calcPixelLightTuner";
             const int r = MP_ReliefRadius(&m_params, 50.0f, c.window);
-            if (c.quality == 4.0f)
+            if (c.quality == 4.0f) {
                 ASSERT_EQ(r, 50);
+            }
             const std::vector<double> Y = luminance(src, m_params, wax);
             const double e = 2.0f * c.contrast + 0.001f;
             const double scale = tuner ? 0.5 : 1.0;
@@ -228,10 +229,11 @@ TEST_F(Relief, ReflectorAddsOnlyItsColour)
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_EQ(dst.at(13, 7, ch), 0);
         // Blue is not part of the colour: the reflection leaves it alone.
-        if (!black)
+        if (!black) {
             for (int y = 0; y < 15; ++y)
                 for (int x = 0; x < 27; ++x)
                     ASSERT_EQ(dst.at(x, y, 2), KeptPixels(src).at(x, y, 2));
+        }
     }
 }
 
