@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #ifndef ACUTIX_SOURCE_DIR
 #error "ACUTIX_SOURCE_DIR must name the source tree"
 #endif
@@ -26,10 +29,18 @@ namespace {
 // fails the test until it is taken out.
 const QStringList kKnownCircles = {};
 
+// Folders whose sub-folders are one library with them: the files at the
+// library's top and those of its sub-folders are built together and may use
+// each other, so within the library only two sub-folders must not include
+// each other, and from outside the library counts as one folder.
+const QStringList kOneLibraryFolders = {QStringLiteral("model")};
+
+// (from folder, to folder) -> one including file and the file it includes.
+using SFolderEdges = QMap<QPair<QString, QString>, QString>;
+
 struct SIncludeGraph
 {
-    // (from folder, to folder) -> one including file and the file it includes.
-    QMap<QPair<QString, QString>, QString> edges;
+    SFolderEdges edges;
     qsizetype scanned = 0;
 };
 
@@ -72,10 +83,63 @@ const SIncludeGraph &tree()
     return graph;
 }
 
+bool below(const QString &folder, const QString &top)
+{
+    return folder == top || folder.startsWith(top + QLatin1Char('/'));
+}
+
 bool below(const QString &folder, const char *top)
 {
-    const QString t = QLatin1String(top);
-    return folder == t || folder.startsWith(t + QLatin1Char('/'));
+    return below(folder, QLatin1String(top));
+}
+
+// The one-library folder that holds folder, or an empty string.
+QString libraryOf(const QString &folder)
+{
+    for (const QString &library : kOneLibraryFolders)
+        if (below(folder, library))
+            return library;
+    return {};
+}
+
+// The edges between the folders the circle rule is about: a one-library
+// folder with its sub-folders as one seen from outside, its sub-folders as
+// themselves seen from each other, its top with its sub-folders not at all.
+SFolderEdges ruleEdges(const SFolderEdges &folderEdges)
+{
+    SFolderEdges edges;
+    for (auto e = folderEdges.cbegin(); e != folderEdges.cend(); ++e) {
+        QString from = e.key().first;
+        QString to = e.key().second;
+        const QString fromLibrary = libraryOf(from);
+        const QString toLibrary = libraryOf(to);
+        if (!fromLibrary.isEmpty() && fromLibrary == toLibrary) {
+            if (from == fromLibrary || to == toLibrary)
+                continue;
+        } else {
+            if (!fromLibrary.isEmpty())
+                from = fromLibrary;
+            if (!toLibrary.isEmpty())
+                to = toLibrary;
+        }
+        if (!edges.contains({from, to}))
+            edges.insert({from, to}, e.value());
+    }
+    return edges;
+}
+
+// The pairs of folders that include each other, each "a <-> b" with a
+// before b, with one include of each direction.
+QMap<QString, QString> circlesOf(const SFolderEdges &edges)
+{
+    QMap<QString, QString> circles;
+    for (auto e = edges.cbegin(); e != edges.cend(); ++e) {
+        const auto &[from, to] = e.key();
+        if (from < to && edges.contains({to, from}))
+            circles.insert(from + QStringLiteral(" <-> ") + to,
+                           e.value() + QStringLiteral("; ") + edges.value({to, from}));
+    }
+    return circles;
 }
 
 } // namespace
@@ -84,21 +148,49 @@ TEST(FolderIncludes, NoTwoFoldersIncludeEachOther)
 {
     const SIncludeGraph &graph = tree();
     ASSERT_GT(graph.scanned, 1000);
-    QStringList circles;
+    const QMap<QString, QString> circles = circlesOf(ruleEdges(graph.edges));
     QStringList shown;
-    for (auto e = graph.edges.cbegin(); e != graph.edges.cend(); ++e) {
-        const auto &[from, to] = e.key();
-        if (from < to && graph.edges.contains({to, from})) {
-            const QString pair = from + QStringLiteral(" <-> ") + to;
-            circles << pair;
-            if (!kKnownCircles.contains(pair))
-                shown << pair + QStringLiteral(": ") + e.value() + QStringLiteral("; ") +
-                             graph.edges.value({to, from});
-        }
-    }
+    for (auto c = circles.cbegin(); c != circles.cend(); ++c)
+        if (!kKnownCircles.contains(c.key()))
+            shown << c.key() + QStringLiteral(": ") + c.value();
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     for (const QString &known : kKnownCircles)
         EXPECT_TRUE(circles.contains(known)) << known.toStdString() << " is mended: take it off the list";
+}
+
+// The model's sub-folders may use the files at the model's top and back, but
+// not each other both ways; from outside, the model with its sub-folders is
+// one folder, so a circle through two of its folders still counts.
+TEST(FolderIncludes, ModelSubFoldersAreOneLibrary)
+{
+    const auto edge = [](const char *from, const char *to) {
+        return std::pair{QPair<QString, QString>(QLatin1String(from), QLatin1String(to)), QString()};
+    };
+    struct SCase
+    {
+        std::vector<std::pair<QPair<QString, QString>, QString>> edges;
+        QStringList circles;
+    };
+    const SCase cases[] = {
+        {{edge("model", "model/imagefile"), edge("model/imagefile", "model")}, {}},
+        {{edge("model/project", "model/imagefile"), edge("model/imagefile", "model/project")},
+         {QStringLiteral("model/imagefile <-> model/project")}},
+        {{edge("model/project", "model/imagefile"), edge("model/imagefile", "model")}, {}},
+        {{edge("helper", "model/imagefile"), edge("model/project", "helper")}, {QStringLiteral("helper <-> model")}},
+        {{edge("helper", "model"), edge("model", "helper")}, {QStringLiteral("helper <-> model")}},
+        {{edge("engine/core", "engine/series"), edge("engine/series", "engine/core")},
+         {QStringLiteral("engine/core <-> engine/series")}},
+        {{edge("engine", "engine/core"), edge("engine/core", "engine")}, {QStringLiteral("engine <-> engine/core")}},
+        {{edge("models", "model"), edge("model/export", "models")}, {QStringLiteral("model <-> models")}},
+    };
+    for (const SCase &c : cases) {
+        SFolderEdges edges;
+        for (const auto &[key, value] : c.edges)
+            edges.insert(key, value);
+        const QString found = QStringList(circlesOf(ruleEdges(edges)).keys()).join(QStringLiteral(", "));
+        EXPECT_EQ(found.toStdString(), c.circles.join(QStringLiteral(", ")).toStdString())
+            << "edges from " << edges.firstKey().first.toStdString();
+    }
 }
 
 TEST(FolderIncludes, EngineAndModelIncludeNothingAboveThem)
