@@ -18,7 +18,7 @@
 #include "tools/dialoganswers.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calc_settings.h"
-#include "model/animframes.h"
+#include "model/export/animframes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>

@@ -11,7 +11,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/options/orvoptionswindow.h"
 #include "bench/benchwindow.h"
-#include "model/exposureseries_export.h"
+#include "model/export/exposureseries_export.h"
 #include "tools/imagefile.h"
 
 #include <QtCore/QDir>

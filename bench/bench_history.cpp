@@ -20,7 +20,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/inifile.h"
-#include "model/history.h"
+#include "model/project/history.h"
 #include "tools/imagefile.h"
 
 #include <QtCore/QDir>

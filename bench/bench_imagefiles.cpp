@@ -16,7 +16,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "bench/benchwindow.h"
 #include "engine/core/MP_calc.h"
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 #include "bench/benchphoto.h"
 #include "tools/imagefile.h"
 

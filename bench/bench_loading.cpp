@@ -7,7 +7,7 @@
 
 #include "engine/core/MP_calc.h"
 #include "model/exposure.h"
-#include "model/imageloader.h"
+#include "model/imagefile/imageloader.h"
 #include "tools/imagefile.h"
 
 #include <FreeImage.h>

@@ -9,7 +9,7 @@
 #include "engine/core/MP_calc_start.h"
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/texturetable.h"
-#include "model/textureloader.h"
+#include "model/addons/textureloader.h"
 #include "tools/texturemaker.h"
 
 #include <QtCore/QFile>

@@ -15,7 +15,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "model/exposureseries.h"
-#include "model/undopoints.h"
+#include "model/project/undopoints.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>

@@ -4,8 +4,8 @@
 // removal. Arguments: undo points, removals, with the disk-use walk (1) or
 // without (0).
 
-#include "model/projectfile.h"
-#include "model/undofolders.h"
+#include "model/project/projectfile.h"
+#include "model/project/undofolders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

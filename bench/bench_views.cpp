@@ -307,7 +307,7 @@ BENCHMARK(BM_SequencePlayerBlend)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benc
 
 #include "app/views/Orvhistoryview.h"
 #include "engine/core/MP_calc_settings.h"
-#include "model/history.h"
+#include "model/project/history.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDir>

@@ -10,7 +10,7 @@
 
 #include "engine/core/MP_calc.h"
 #include "model/exposureseries.h"
-#include "model/imageloader.h"
+#include "model/imagefile/imageloader.h"
 #include "model/modelprogress.h"
 #include "model/rawloadsettings.h"
 

@@ -1,10 +1,10 @@
 #include "model/cameradata.h"
 
 #include "model/exposure.h"
-#include "model/freeimagemessages.h"
-#include "model/imagefile.h"
-#include "model/imagefile_formats.h"
-#include "model/tiffdirectory.h"
+#include "model/imagefile/freeimagemessages.h"
+#include "model/imagefile/imagefile.h"
+#include "model/imagefile/imagefile_formats.h"
+#include "model/imagefile/tiffdirectory.h"
 
 #include <FreeImage.h>
 #include <zlib.h>

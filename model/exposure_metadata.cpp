@@ -8,7 +8,7 @@
 #include "model/exposure.h"
 
 #include "model/cameradata.h"
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"

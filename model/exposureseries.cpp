@@ -8,7 +8,7 @@
 #include "helper/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
-#include "model/imageloader.h"
+#include "model/imagefile/imageloader.h"
 #include "model/modelprogress.h"
 #include "model/serieshost.h"
 

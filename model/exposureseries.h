@@ -20,7 +20,7 @@
 // exposureseries_rawadjust.cpp (the RAW adjustment chain).
 
 #include "model/exposure.h"
-#include "model/project.h"
+#include "model/project/project.h"
 #include "model/rawloadsettings.h"
 
 #include "engine/core/MP_params.h"

@@ -10,7 +10,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/inifile.h"
 #include "model/alignmentthreads.h"
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 #include "model/modelprogress.h"
 #include "model/serieshost.h"
 

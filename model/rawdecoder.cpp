@@ -2,8 +2,8 @@
 
 #include "engine/core/MP_calc_statistics.h"
 #include "model/exposure.h"
-#include "model/freeimagemessages.h"
-#include "model/imagefile_formats.h"
+#include "model/imagefile/freeimagemessages.h"
+#include "model/imagefile/imagefile_formats.h"
 
 #include <FreeImage.h>
 

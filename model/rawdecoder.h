@@ -11,8 +11,8 @@
 // has none, a file in the per-user folder, removed afterwards). A decoder that crashes, hangs or writes something that does not
 // hold together is a damaged file, never the end of the program.
 
-#include "model/imagefile.h"
-#include "model/imagefile_progress.h"
+#include "model/imagefile/imagefile.h"
+#include "model/imagefile/imagefile_progress.h"
 
 #include <QtCore/QString>
 

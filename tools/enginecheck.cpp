@@ -13,7 +13,7 @@
 #include "engine/core/openclmanager.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
-#include "model/imageloader.h"
+#include "model/imagefile/imageloader.h"
 #include "model/modelprogress.h"
 
 #include <FreeImage.h>

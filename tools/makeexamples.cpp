@@ -23,7 +23,7 @@
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/postprocessing.h"
-#include "model/projectfile.h"
+#include "model/project/projectfile.h"
 #include "tools/imagefile.h"
 
 #include <QtCore/QDir>

@@ -1,8 +1,8 @@
 #include "app/batch/orvbatchloadthread.h"
 
 #include "app/batch/orvbatchscan.h"
-#include "model/freeimagemessages.h"
-#include "model/imagefile_progress.h"
+#include "model/imagefile/freeimagemessages.h"
+#include "model/imagefile/imagefile_progress.h"
 
 #include <FreeImage.h>
 

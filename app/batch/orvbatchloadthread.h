@@ -5,7 +5,7 @@
 // its finished() or its signal, which arrive queued in the GUI thread.
 
 #include "helper/handoverthread.h"
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 
 #include <QtCore/QSemaphore>
 #include <QtCore/QStringList>

@@ -23,7 +23,7 @@
 
 #include "app/frame/orvdialogs.h"
 #include "model/exposureseries.h"
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QStringList>

@@ -10,7 +10,7 @@
 #include "app/localedit/SelectivePainterWindow.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QHash>

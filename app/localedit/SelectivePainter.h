@@ -10,7 +10,7 @@
 #include "app/localedit/SePa_MaskContainer.h"
 #include "app/localedit/SePa_Painter.h"
 #include "app/localedit/SelectivePainterWindow.h"
-#include "model/project.h"
+#include "model/project/project.h"
 
 #include <functional>
 #include <memory>

@@ -61,11 +61,11 @@
 #include "app/views/orvinfodockwidget.h"
 #include "app/views/OrvSequencePlayer.h"
 #include "engine/core/MP_calc_utils.h"
-#include "model/animstaging.h"
+#include "model/export/animstaging.h"
 #include "model/exposureseries.h"
 #include "engine/core/stagedfile.h"
-#include "model/projectfile.h"
-#include "model/undopoints.h"
+#include "model/project/projectfile.h"
+#include "model/project/undopoints.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

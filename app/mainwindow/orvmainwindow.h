@@ -15,8 +15,8 @@
 // The members are public on purpose: the docks, tool windows and the document
 // road read and write the window's state directly, as its hub.
 
-#include "model/addontable.h"
-#include "model/handoverfile.h"
+#include "model/addons/addontable.h"
+#include "model/project/handoverfile.h"
 #include "engine/core/MP_params.h"
 #include "app/mainwindow/imagewriter.h"
 

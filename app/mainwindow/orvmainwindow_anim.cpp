@@ -19,13 +19,13 @@
 #include "app/options/orvoptionswindow.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/stagedfile.h"
-#include "model/animframes.h"
-#include "model/animstaging.h"
+#include "model/export/animframes.h"
+#include "model/export/animstaging.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/fileentries.h"
-#include "model/movwriter.h"
-#include "model/webanimpage.h"
+#include "model/export/movwriter.h"
+#include "model/export/webanimpage.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

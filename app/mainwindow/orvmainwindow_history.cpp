@@ -15,7 +15,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
-#include "model/history.h"
+#include "model/project/history.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QLocale>

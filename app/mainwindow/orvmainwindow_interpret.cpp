@@ -21,8 +21,8 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
-#include "model/handoverfile.h"
-#include "model/imagefile.h"
+#include "model/project/handoverfile.h"
+#include "model/imagefile/imagefile.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>

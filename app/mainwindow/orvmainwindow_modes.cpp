@@ -23,7 +23,7 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/tools/OrvWelcomeWindow.h"
 #include "app/tools/orvtimelinedockwidget.h"
-#include "model/project.h"
+#include "model/project/project.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>

@@ -46,7 +46,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
-#include "model/imageloader.h"
+#include "model/imagefile/imageloader.h"
 #include "model/modelprogress.h"
 
 #include <FreeImage.h>

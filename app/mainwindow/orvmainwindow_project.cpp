@@ -14,8 +14,8 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "model/exposureseries.h"
-#include "model/project.h"
-#include "model/projectfile.h"
+#include "model/project/project.h"
+#include "model/project/projectfile.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QMessageBox>

@@ -12,7 +12,7 @@
 #include "helper/helper_buffers.h"
 #include "app/frame/orvprogresswindow.h"
 #include "model/exposure.h"
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 #include "model/rawloadsettings.h"
 
 #include <FreeImage.h>

@@ -18,15 +18,15 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/series/MP_calc_mergef32.h"
 #include "engine/series/MP_hdrdata.h"
-#include "model/bitmaprows.h"
+#include "model/imagefile/bitmaprows.h"
 #include "model/cameradata.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
-#include "model/imagefile.h"
-#include "model/imagefile_write.h"
-#include "model/pngdeflate.h"
-#include "model/tiffdirectory.h"
-#include "model/tiffexif.h"
+#include "model/imagefile/imagefile.h"
+#include "model/imagefile/imagefile_write.h"
+#include "model/imagefile/pngdeflate.h"
+#include "model/imagefile/tiffdirectory.h"
+#include "model/imagefile/tiffexif.h"
 
 #include <FreeImage.h>
 

@@ -20,10 +20,10 @@
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
-#include "model/handoverfile.h"
-#include "model/imagefile.h"
-#include "model/imagefile_progress.h"
-#include "model/resultsend.h"
+#include "model/project/handoverfile.h"
+#include "model/imagefile/imagefile.h"
+#include "model/imagefile/imagefile_progress.h"
+#include "model/export/resultsend.h"
 
 #include <FreeImage.h>
 

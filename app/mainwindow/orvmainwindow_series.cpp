@@ -14,7 +14,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
 #include "model/cameradata.h"
-#include "model/exposureseries_export.h"
+#include "model/export/exposureseries_export.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -14,7 +14,7 @@
 #include "engine/core/MP_calc_display.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 
 #include <FreeImage.h>
 

@@ -4,7 +4,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "helper/helper_utils.h"
-#include "model/textureloader.h"
+#include "model/addons/textureloader.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"
-#include "model/undopoints.h"
+#include "model/project/undopoints.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>

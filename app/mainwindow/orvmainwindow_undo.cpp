@@ -15,8 +15,8 @@
 #include "engine/core/MP_calc_settings.h"
 #include "helper/helper_buffers.h"
 #include "model/exposureseries.h"
-#include "model/projectfile.h"
-#include "model/undopoints.h"
+#include "model/project/projectfile.h"
+#include "model/project/undopoints.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QFile>

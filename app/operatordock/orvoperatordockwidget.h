@@ -17,7 +17,7 @@
 #include "app/raw/orvrawdevelopmentwindow.h"
 #include "app/frame/orvdockwidget.h"
 #include "app/postprocessing/exportarea.h"
-#include "model/project.h"
+#include "model/project/project.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

@@ -35,7 +35,7 @@
 #include "app/localedit/stencildata.h"
 #include "model/postprocessing.h"
 #include "model/ppdefinitions.h"
-#include "model/project.h"
+#include "model/project/project.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QPointF>

@@ -13,7 +13,7 @@
 // and the preset browser, which render every visible preset).
 
 #include "app/frame/orvdockwidget.h"
-#include "model/project.h"
+#include "model/project/project.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

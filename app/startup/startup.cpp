@@ -13,8 +13,8 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/inifile.h"
 #include "engine/core/openclmanager.h"
-#include "model/freeimagemessages.h"
-#include "model/projectfile.h"
+#include "model/imagefile/freeimagemessages.h"
+#include "model/project/projectfile.h"
 #include "platform/windows/windowsregistryhelper.h"
 
 #include <QtCore/QDir>

@@ -10,8 +10,8 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/views/orvexposurelabel.h"
 #include "engine/core/MP_calc_display.h"
-#include "model/projectfile.h"
-#include "model/undofolders.h"
+#include "model/project/projectfile.h"
+#include "model/project/undofolders.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

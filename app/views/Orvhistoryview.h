@@ -21,7 +21,7 @@
 // once per show.
 
 #include "app/frame/orvdialogs.h"
-#include "model/history.h"
+#include "model/project/history.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPoint>

@@ -12,7 +12,7 @@
 // fusion after two exposures were exchanged.
 
 #include "app/frame/orvdockwidget.h"
-#include "model/project.h"
+#include "model/project/project.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // operator definition file and preset and texture sub-folders, and a way to
 // see whether a folder tree changed.
 
-#include "model/addontable.h"
+#include "model/addons/addontable.h"
 #include "tests/support/filebytes.h"
 
 #include <QtCore/QByteArray>

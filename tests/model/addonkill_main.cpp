@@ -12,7 +12,7 @@
 // FOLDER holds the per-user folder "user/" and the two package versions
 // "v1/" and "v2/", made by the first drive.
 
-#include "model/addontable.h"
+#include "model/addons/addontable.h"
 #include "tests/model/addonfixtures.h"
 
 #include <QtCore/QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include <FreeImage.h>
 
-#include "model/tiffdirectory.h"
+#include "model/imagefile/tiffdirectory.h"
 #include "tests/support/dngwriter.h"
 #include "tests/support/tiffwriter.h"
 

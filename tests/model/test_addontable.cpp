@@ -2,7 +2,7 @@
 // crafted packages, removal, the clean-up at start and the information text.
 // Every test works in its own per-user folder; outside files stand beside it.
 
-#include "model/addontable.h"
+#include "model/addons/addontable.h"
 
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"

@@ -2,7 +2,7 @@
 // effect passes and their parameter rows, the target sizes of both exports,
 // the canvas and the name stem.
 
-#include "model/animframes.h"
+#include "model/export/animframes.h"
 
 #include "engine/core/MP_params.h"
 #include "model/postprocessing.h"

@@ -3,7 +3,7 @@
 // bitmap and thumbnail on a table of sizes and thread counts.
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
-#include "model/bitmaprows.h"
+#include "model/imagefile/bitmaprows.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/testpicture.h"
 

@@ -10,7 +10,7 @@
 #include "engine/core/MP_params.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
 #include "model/exposure.h"
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/dngwriter.h"
 #include "tests/model/modeltestsupport.h"

@@ -3,7 +3,7 @@
 
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
-#include "model/tiffexif.h"
+#include "model/imagefile/tiffexif.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/modeltestsupport.h"
 

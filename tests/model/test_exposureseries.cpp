@@ -6,7 +6,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
-#include "model/project.h"
+#include "model/project/project.h"
 #include "model/serieshost.h"
 #include "tests/model/modeltestsupport.h"
 

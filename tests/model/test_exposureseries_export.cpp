@@ -1,7 +1,7 @@
 // The exposure series derived from a result picture: file names, exponents,
 // the curve table, and the write of all files or none.
 
-#include "model/exposureseries_export.h"
+#include "model/export/exposureseries_export.h"
 #include "tests/support/filebytes.h"
 
 #include "engine/core/stagedfile.h"

@@ -1,7 +1,7 @@
 // The hand-over file a host's filter plug-in writes: reading it as the
 // plug-in writes it, and refusing what no plug-in writes.
-#include "model/handoverfile.h"
-#include "model/imagefile.h"
+#include "model/project/handoverfile.h"
+#include "model/imagefile/imagefile.h"
 #include "tests/model/imagefixtures.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // per-user folder, including damaged and hostile files.
 
 #include "engine/core/stagedfile.h"
-#include "model/history.h"
+#include "model/project/history.h"
 #include "tests/model/imagefixtures.h"
 
 #include <FreeImage.h>

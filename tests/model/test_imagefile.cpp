@@ -1,8 +1,8 @@
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 
 #include "engine/core/MP_calc_settings.h"
-#include "model/freeimagemessages.h"
-#include "model/tiffdirectory.h"
+#include "model/imagefile/freeimagemessages.h"
+#include "model/imagefile/tiffdirectory.h"
 #include "tests/model/imagefixtures.h"
 
 #include <FreeImage.h>

@@ -1,5 +1,5 @@
 #include "model/exposure.h"
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 
 #include "tests/model/imagefixtures.h"
 

@@ -1,7 +1,7 @@
-#include "model/imagefile_limits.h"
+#include "model/imagefile/imagefile_limits.h"
 
 #include "model/exposureseries.h"
-#include "model/imageloader.h"
+#include "model/imagefile/imageloader.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/modeltestsupport.h"
 

@@ -1,4 +1,4 @@
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 
 #include "tests/model/imagefixtures.h"
 

@@ -3,9 +3,9 @@
 // preview's directory declares) and damaged TIFF directories are refused as
 // damaged, while the TIFFs FreeImage writes and tiled, multi-page files load.
 
-#include "model/imagefile.h"
-#include "model/imagefile_limits.h"
-#include "model/tiffdirectory.h"
+#include "model/imagefile/imagefile.h"
+#include "model/imagefile/imagefile_limits.h"
+#include "model/imagefile/tiffdirectory.h"
 #include "tests/model/imagefixtures.h"
 
 #include <FreeImage.h>

@@ -1,7 +1,7 @@
 // Image files written through our own handle, with the write-back handed to
 // the disk as the file grows: the same bytes as FreeImage_Save writes, over
 // a longer file too, and a refusal where the file cannot be made.
-#include "model/imagefile_write.h"
+#include "model/imagefile/imagefile_write.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/filebytes.h"
 

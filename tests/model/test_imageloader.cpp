@@ -1,6 +1,6 @@
-#include "model/imageloader.h"
+#include "model/imagefile/imageloader.h"
 
-#include "model/imagefile_progress.h"
+#include "model/imagefile/imagefile_progress.h"
 #include "model/rawloadsettings.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/modeltestsupport.h"

@@ -2,7 +2,7 @@
 // the media data holding the frames byte for byte at offset 36, the sample
 // tables and the timing of one frame a second.
 
-#include "model/movwriter.h"
+#include "model/export/movwriter.h"
 
 #include "tests/support/movatoms.h"
 

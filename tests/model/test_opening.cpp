@@ -8,7 +8,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
-#include "model/imageloader.h"
+#include "model/imagefile/imageloader.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/modeltestsupport.h"
 

@@ -3,7 +3,7 @@
 // FreeImage, the same pixels and the same metadata; a file of about the same
 // size; and the flags left to FreeImage.
 #include "engine/core/MP_calc_settings.h"
-#include "model/pngdeflate.h"
+#include "model/imagefile/pngdeflate.h"
 #include "tests/model/imagefixtures.h"
 
 #include <FreeImage.h>

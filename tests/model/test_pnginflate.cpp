@@ -4,10 +4,10 @@
 // and every file that is damaged or carries a chunk that changes pixels,
 // left to FreeImage's reader.
 #include "engine/core/MP_calc_settings.h"
-#include "model/imagefile.h"
-#include "model/imagefile_progress.h"
-#include "model/pngdeflate.h"
-#include "model/pnginflate.h"
+#include "model/imagefile/imagefile.h"
+#include "model/imagefile/imagefile_progress.h"
+#include "model/imagefile/pngdeflate.h"
+#include "model/imagefile/pnginflate.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/testpicture.h"
 #include "tests/support/filebytes.h"

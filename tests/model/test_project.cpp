@@ -9,7 +9,7 @@
 #include "engine/core/stagedfile.h"
 #include "model/alignmentthreads.h"
 #include "model/exposureseries.h"
-#include "model/project.h"
+#include "model/project/project.h"
 #include "model/serieshost.h"
 #include "tests/model/modeltestsupport.h"
 #include "tests/model/seriesfixtures.h"

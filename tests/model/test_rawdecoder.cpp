@@ -6,8 +6,8 @@
 
 #include "engine/core/MP_calc_statistics.h"
 #include "model/exposure.h"
-#include "model/imagefile.h"
-#include "model/imagefile_progress.h"
+#include "model/imagefile/imagefile.h"
+#include "model/imagefile/imagefile_progress.h"
 #include "model/rawdecoder.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/dngwriter.h"

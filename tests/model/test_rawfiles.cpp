@@ -2,7 +2,7 @@
 // loader: exact linear pixels, the camera's metadata through the embedded
 // preview, mosaics, cut files, and the orientation of a portrait photo.
 
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/dngwriter.h"
 

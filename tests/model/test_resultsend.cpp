@@ -3,8 +3,8 @@
 // deletes only its own files, and the hand-over export name.
 
 #include "engine/core/stagedfile.h"
-#include "model/handoverfile.h"
-#include "model/resultsend.h"
+#include "model/project/handoverfile.h"
+#include "model/export/resultsend.h"
 #include "tests/model/modeltestsupport.h"
 
 #include <QtCore/QDateTime>

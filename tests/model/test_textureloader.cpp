@@ -1,7 +1,7 @@
 // The texture table and the loader: which slots the wanted groups fill, in
 // which format, from which folder, and what a missing or short file leaves.
 
-#include "model/textureloader.h"
+#include "model/addons/textureloader.h"
 
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/texturetable.h"

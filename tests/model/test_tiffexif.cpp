@@ -1,11 +1,11 @@
 // Camera metadata and IPTC records added to TIFF files after FreeImage has
 // written them.
 #include "engine/core/MP_calc_settings.h"
-#include "model/freeimagemessages.h"
-#include "model/imagefile.h"
-#include "model/imagefile_progress.h"
-#include "model/tiffdirectory.h"
-#include "model/tiffexif.h"
+#include "model/imagefile/freeimagemessages.h"
+#include "model/imagefile/imagefile.h"
+#include "model/imagefile/imagefile_progress.h"
+#include "model/imagefile/tiffdirectory.h"
+#include "model/imagefile/tiffexif.h"
 #include "tests/model/imagefixtures.h"
 
 #include <FreeImage.h>

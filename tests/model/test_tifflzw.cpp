@@ -1,8 +1,8 @@
 // TIFF files whose LZW strips are compressed in parallel, against the same
 // picture written by FreeImage alone: the same directories, the same pixels,
 // the same metadata and thumbnail.
-#include "model/tiffdirectory.h"
-#include "model/tifflzw.h"
+#include "model/imagefile/tiffdirectory.h"
+#include "model/imagefile/tifflzw.h"
 #include "tests/model/imagefixtures.h"
 
 #include <FreeImage.h>

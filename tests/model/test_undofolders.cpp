@@ -1,8 +1,8 @@
 // The undo folders on disk: removal with renumbering through a trash name,
 // refusals, links, disk use and the clean-up arithmetic.
 
-#include "model/projectfile.h"
-#include "model/undofolders.h"
+#include "model/project/projectfile.h"
+#include "model/project/undofolders.h"
 #include "tests/model/modeltestsupport.h"
 
 #include <QtCore/QDir>

@@ -4,8 +4,8 @@
 
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
-#include "model/projectfile.h"
-#include "model/undopoints.h"
+#include "model/project/projectfile.h"
+#include "model/project/undopoints.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/modeltestsupport.h"
 

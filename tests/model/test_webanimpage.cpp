@@ -1,7 +1,7 @@
 // The page of the web animation: the whole page against a golden file with a
 // fixed moment, the caption line, escaping and Latin-1.
 
-#include "model/webanimpage.h"
+#include "model/export/webanimpage.h"
 
 #include <QtCore/QFile>
 

@@ -56,7 +56,7 @@
 #include "engine/core/stagedfile.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"
-#include "model/projectfile.h"
+#include "model/project/projectfile.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/support/modalwindows.h"

@@ -8,7 +8,7 @@
 // that the tests after it start as a fresh program does.
 
 #include "model/exposureseries.h"
-#include "model/project.h"
+#include "model/project/project.h"
 
 #include <gtest/gtest.h>
 

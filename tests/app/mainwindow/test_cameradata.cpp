@@ -7,7 +7,7 @@
 #include "app/views/orvexifdockwidget.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
-#include "model/tiffdirectory.h"
+#include "model/imagefile/tiffdirectory.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/dngwriter.h"
 #include "tests/support/temporaryhome.h"

@@ -12,7 +12,7 @@
 #include "engine/core/inifile.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
-#include "model/history.h"
+#include "model/project/history.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/temporaryhome.h"

@@ -3,7 +3,7 @@
 // interface on the offscreen platform with HOME in a temporary folder.
 
 #include "app/mainwindow/orvmainwindow.h"
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/options/orvoptionswindow.h"

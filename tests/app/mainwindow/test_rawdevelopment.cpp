@@ -21,7 +21,7 @@
 #include "engine/operators/colour/MP_calccl_colour.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
-#include "model/imagefile.h"
+#include "model/imagefile/imagefile.h"
 #include "model/rawloadsettings.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/model/imagefixtures.h"

@@ -10,7 +10,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
-#include "model/tiffdirectory.h"
+#include "model/imagefile/tiffdirectory.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/stagedfile.h"
 #include "tests/app/mainwindow/continuepresser.h"

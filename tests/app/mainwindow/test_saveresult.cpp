@@ -18,7 +18,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
-#include "model/imagefile_progress.h"
+#include "model/imagefile/imagefile_progress.h"
 #include "model/postprocessing.h"
 #include "tests/support/modalwindows.h"
 #include "tests/model/imagefixtures.h"

@@ -25,7 +25,7 @@
 #include "engine/core/MP_calc_settingpics.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
-#include "model/undopoints.h"
+#include "model/project/undopoints.h"
 #include "tests/support/modalwindows.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/filebytes.h"

@@ -3,7 +3,7 @@
 // the user does; masters read back with FreeImage.
 
 #include "engine/core/MP_calc_utils.h"
-#include "model/imagefile_progress.h"
+#include "model/imagefile/imagefile_progress.h"
 #include "tests/support/modalwindows.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/previewfixture.h"

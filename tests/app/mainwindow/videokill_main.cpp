@@ -19,7 +19,7 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "helper/options.h"
-#include "model/animframes.h"
+#include "model/export/animframes.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"
 #include "tests/model/seriesfixtures.h"

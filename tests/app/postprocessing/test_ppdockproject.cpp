@@ -9,7 +9,7 @@
 #include "app/postprocessing/orvpositionpicker.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
-#include "model/project.h"
+#include "model/project/project.h"
 #include "tests/app/postprocessing/ppdocktestsupport.h"
 
 #include <QtCore/QFile>

@@ -8,8 +8,8 @@
 #include "app/frame/orvprogresswindow.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/views/orvexposurelabel.h"
-#include "model/projectfile.h"
-#include "model/undofolders.h"
+#include "model/project/projectfile.h"
+#include "model/project/undofolders.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

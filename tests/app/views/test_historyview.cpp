@@ -9,7 +9,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/ShortcutHelper.h"
 #include "engine/core/MP_calc_utils.h"
-#include "model/history.h"
+#include "model/project/history.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/messageboxes.h"
 

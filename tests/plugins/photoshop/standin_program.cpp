@@ -9,7 +9,7 @@
 // "same" writes the picture unchanged, "wider" writes a picture one column
 // wider.
 
-#include "model/handoverfile.h"
+#include "model/project/handoverfile.h"
 
 #include <FreeImage.h>
 

@@ -3,7 +3,7 @@
 // the hand-over file, the program's variants, and the failures that leave
 // the host's picture as it was.
 
-#include "model/handoverfile.h"
+#include "model/project/handoverfile.h"
 #include "plugins/photoshop/common/Error.h"
 #include "plugins/photoshop/common/Text.h"
 #include "plugins/photoshop/filter/XmlFileWriter.h"
