@@ -5,7 +5,7 @@
 //
 // FreeImage keeps EXIF as tags per metadata model, but only its JPEG writer
 // stores them, and then only as the raw EXIF block a JPEG came with; its TIFF
-// writer is helped by model/tiffexif.h, its PNG writer stores no EXIF at all
+// writer is helped by model/imagefile/tiffexif.h, its PNG writer stores no EXIF at all
 // and its PNG reader reads none. Its RAW reader takes the metadata from the
 // embedded preview alone, so a RAW file whose camera stands in its own first
 // directory (a DNG with a plain preview) reads as one without any.

@@ -903,7 +903,7 @@ public:
 
     // @@docundo
     // --- Undo points and the crash-recovery save (orvmainwindow_undo.cpp;
-    // the files are the model's, model/undopoints.h) ---
+    // the files are the model's, model/project/undopoints.h) ---
     // Sets the undo level (negative: -1) and "Undopunkt holen": enabled from
     // level 0, its icon by the number of points.
     void setUndoLevel(int level);
@@ -933,7 +933,7 @@ public:
     bool SaveProjectFromFilePath(const QString &path);
     // Whether this instance holds the undo folders "temp<i>" of the per-user
     // folder: the first instance to ask does, for as long as its window
-    // lives (model/undopoints.h). Another one keeps no undo points.
+    // lives (model/project/undopoints.h). Another one keeps no undo points.
     bool HoldsUndoFolders();
     // Asks for the claim again when another instance held it so far (it may
     // have ended since), and gives "Undopunkt setzen" the reason in its
@@ -1120,7 +1120,7 @@ public:
 
     // @@history
     // --- History of processed images (orvmainwindow_history.cpp; the files
-    // and their rules are model/history.h) ---
+    // and their rules are model/project/history.h) ---
     // bProject: a project entry (after a project save), else an image entry
     // (after images were loaded). Nothing in batch mode or while an entry is
     // being reopened.

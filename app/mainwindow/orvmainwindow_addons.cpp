@@ -1,6 +1,6 @@
 // The add-on table of the main window: the records read at construction,
 // and the import, removal and information behind the "Addons" menu. The file
-// work is the table's (model/addontable.h); here are the dialogs and boxes.
+// work is the table's (model/addons/addontable.h); here are the dialogs and boxes.
 
 #include "app/mainwindow/orvmainwindow.h"
 

@@ -1,7 +1,7 @@
 // The two animation exports: the before/after frames of the open document
-// (model/animframes.h) written as JPEG files through the window's image
-// writer, then assembled into a QuickTime movie (model/movwriter.h) or placed
-// beside a web page (model/webanimpage.h).
+// (model/export/animframes.h) written as JPEG files through the window's image
+// writer, then assembled into a QuickTime movie (model/export/movwriter.h) or placed
+// beside a web page (model/export/webanimpage.h).
 //
 // What the exports never do: write frames other than the ones rendered, leave
 // a half-written movie or page behind, or open what failed. The movie's

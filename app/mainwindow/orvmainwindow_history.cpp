@@ -1,7 +1,7 @@
 // The history of processed images as the window uses it: an entry after
 // images were loaded, with a thumbnail of the result; the listing, getters
 // and clearing the history browser reads; reopening a chosen entry. The files
-// and their rules live in model/history.h; this side adds what only the
+// and their rules live in model/project/history.h; this side adds what only the
 // window knows (the document, the result picture, the image writer, the
 // progress window and the opening roads).
 

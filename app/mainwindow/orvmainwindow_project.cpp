@@ -1,6 +1,6 @@
 // Projects: saving and opening the document as a project file with its data
 // folder, and the question before an unsaved document is discarded. The
-// files themselves are the model's (model/projectfile.h); this side asks,
+// files themselves are the model's (model/project/projectfile.h); this side asks,
 // reports and arranges the window.
 
 #include "app/mainwindow/orvmainwindow.h"

@@ -2,7 +2,7 @@
 // of buffer files.
 //
 // The file checks, the loading rules and the EXIF rotation are the image
-// model's (model/imagefile.h); the buffer files are the frame's
+// model's (model/imagefile/imagefile.h); the buffer files are the frame's
 // (helper/helper_buffers.h). What this file adds is the window's side:
 // the scaled readers with their progress window, and the result codes the
 // callers report.

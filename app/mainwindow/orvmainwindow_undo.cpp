@@ -1,6 +1,6 @@
 // Undo points and the crash-recovery save. An undo point is the document
 // saved as a project into a numbered folder, with the pictures the timeline
-// shows; the files are the model's (model/undopoints.h), this side keeps the
+// shows; the files are the model's (model/project/undopoints.h), this side keeps the
 // window's state around them, asks and reports.
 
 #include "app/mainwindow/orvmainwindow.h"

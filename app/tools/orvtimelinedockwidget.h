@@ -5,7 +5,7 @@
 // tooltip shows the large picture), a load and a delete button.
 //
 // Entry i belongs to the undo folder temp<i> of the per-user folder, and the
-// number of entries is the number of folders (model/undofolders.h). The main
+// number of entries is the number of folders (model/project/undofolders.h). The main
 // window writes the folders and adds the entries; the dock deletes points
 // (folder and entry together), shows the disk use in its title and runs the
 // automatic clean-up. What it needs of the window that keeps the undo points

@@ -1,6 +1,6 @@
 #pragma once
 // The history browser: an animated carousel over the history entries (the
-// images loaded and the projects saved, model/history.h), one list for each
+// images loaded and the projects saved, model/project/history.h), one list for each
 // kind, limited to the last day, week, month, three months or year.
 //
 // The user glides through the entries with the keys, by dragging, by the bar

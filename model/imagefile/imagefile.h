@@ -7,7 +7,7 @@
 // an EXR file's header and chunk table must lie inside the file (FreeImage's
 // EXR reader does not stop at the end of a truncated file). A format without
 // such a check is not read at all, and a read during which FreeImage reports
-// damage fails (model/freeimagemessages.h). Paths reach FreeImage in the file
+// damage fails (model/imagefile/freeimagemessages.h). Paths reach FreeImage in the file
 // system's own encoding, so names with umlauts load.
 
 #include "model/imagefile/imagefile_progress.h"

@@ -30,7 +30,7 @@ EImageFileCheck CheckJpeg(const ImageFileRead &read, int64_t size);
 // Whether the payload of an application segment (marker 0xE0 to 0xEF; the
 // bytes after its length field) holds the structure FreeImage's JPEG reader
 // trusts: EXIF directories and their thumbnail, a JFXX thumbnail, IPTC
-// records (model/imagefile_exif.cpp).
+// records (model/imagefile/imagefile_exif.cpp).
 bool JpegAppSegmentFits(int marker, const unsigned char *data, int64_t length);
 
 // The EXIF directories of a TIFF-ordered block (as in an APP1 "Exif" segment

@@ -23,7 +23,7 @@ constexpr qint64 kImageReadProgressMinimumBytes = qint64(1) << 20;
 // path in the file system's encoding; null when the file cannot be opened
 // or FreeImage fails. A TIFF's IPTC tags that FreeImage's reader would read
 // past are hidden from it, their records handed over safely
-// (model/tiffexif.h): every read of an outside file goes through here. A
+// (model/imagefile/tiffexif.h): every read of an outside file goes through here. A
 // camera RAW file is read in the decoder's own process (model/rawdecoder.h).
 FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const ImageReadProgress &progress);
 

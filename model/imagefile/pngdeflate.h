@@ -22,7 +22,7 @@ struct FIBITMAP;
 // Filtered picture bytes deflated by one task: a fixed size, so that the
 // file does not depend on the number of threads; large enough that the
 // dictionary each piece starts afresh costs well under a percent. The
-// reader of model/pnginflate.h finds the pieces by it.
+// reader of model/imagefile/pnginflate.h finds the pieces by it.
 constexpr size_t kPngPieceBytes = size_t(2) << 20;
 
 // Writes bitmap to path as a PNG with FreeImage's PNG save flags (the

@@ -3,7 +3,7 @@
 // pieces inflated in parallel.
 //
 // libpng inflates a PNG's picture data on one thread, most of a second for
-// a large 16-bit picture. A file the parallel save wrote (model/pngdeflate.h)
+// a large 16-bit picture. A file the parallel save wrote (model/imagefile/pngdeflate.h)
 // holds one zlib stream made of pieces of a fixed size of filtered rows,
 // each deflated on its own and ending on a byte boundary with a sync flush:
 // each piece can be inflated on its own. Here such a file is read whole, the
