@@ -2,7 +2,8 @@
 // One stencil slot of the stencil view and its two circles. The slot holds
 // an SStencilData; its destination and source elements hit-test, drag and
 // draw themselves through the queries of their view (IStencilView), which
-// maps relative picture positions to view pixels.
+// maps relative picture positions to view pixels. The painting lives in
+// Stencil_paint.cpp with the window; the rest uses no widget.
 
 #include "app/localedit/stencildata.h"
 

@@ -3,7 +3,6 @@
 #include "app/frame/GUI_Drawing.h"
 #include "helper/helper_math.h"
 #include "app/localedit/OrvStencilPainter.h"
-#include "engine/core/MP_calc_stencil.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
@@ -14,223 +13,65 @@
 #include <cmath>
 #include <utility>
 
-CStencilLabel::CStencilLabel(CStencilPainter *window) : GUI::CBaseLabel(window), m_pStencilPainter(window)
+CStencilLabel::CStencilLabel(CStencilPainter *window)
+    : GUI::CBaseLabel(window), m_pStencilPainter(window), m_Stencils(this)
 {
     SetBorderSize(fBORDER_SIZE);
     setMouseTracking(true);
-    for (CStencil *&slot : m_pStencils)
-        slot = new CStencil(this);
     Reset();
 }
 
-CStencilLabel::~CStencilLabel()
-{
-    for (CStencil *slot : m_pStencils)
-        delete slot;
-}
+CStencilLabel::~CStencilLabel() = default;
 
 // --- the stencil list --------------------------------------------------------
 
-unsigned CStencilLabel::GetNumStencils() const
-{
-    unsigned n = 0;
-    for (const CStencil *slot : m_pStencils)
-        n += slot->IsValid() ? 1 : 0;
-    return n;
-}
-
-bool CStencilLabel::IsStencilValid(unsigned index) const { return Valid(index); }
+unsigned CStencilLabel::GetNumStencils() const { return m_Stencils.GetNumStencils(); }
+bool CStencilLabel::IsStencilValid(unsigned index) const { return m_Stencils.IsStencilValid(index); }
 
 const SStencilData &CStencilLabel::GetStencilData(unsigned index) const
 {
-    if (Valid(index))
-        return m_pStencils[index]->GetData();
-    m_DefaultData.Reset();
-    return m_DefaultData;
+    return m_Stencils.GetStencilData(index);
 }
 
 void CStencilLabel::SetStencilData(unsigned index, const SStencilData &data)
 {
-    if (index < unsigned(kSlots))
-        m_pStencils[index]->SetData(data);
+    m_Stencils.SetStencilData(index, data);
 }
 
-const SStencilRawData &CStencilLabel::GetStencilRawData() const
-{
-    m_RawData.Reset();
-    for (const CStencil *slot : m_pStencils) {
-        if (!slot->IsValid())
-            continue;
-        const SStencilData &d = slot->GetData();
-        const uint32_t i = m_RawData.uiCount++;
-        m_RawData.afDstX[i] = float(d.dDstX);
-        m_RawData.afDstY[i] = float(d.dDstY);
-        m_RawData.afSrcX[i] = float(d.dSrcX);
-        m_RawData.afSrcY[i] = float(d.dSrcY);
-        m_RawData.afRadiusRel[i] = d.fRadiusRel;
-    }
-    return m_RawData;
-}
+const SStencilRawData &CStencilLabel::GetStencilRawData() const { return m_Stencils.GetStencilRawData(); }
 
 void CStencilLabel::Clear()
 {
-    for (CStencil *slot : m_pStencils)
-        slot->Reset();
+    m_Stencils.Clear();
     m_pAddedByPress = nullptr;
 }
 
 unsigned CStencilLabel::AddStencil(const QPointF &posRel)
 {
-    const unsigned n = GetNumStencils();
-    if (n >= unsigned(kSlots))
-        return n;
-    SStencilData data = m_pStencilPainter->NewStencilData();
-    data.dDstX = posRel.x();
-    data.dDstY = posRel.y();
-    CStencil *added = m_pStencils[n];
-    added->SetData(data);
-    UpdateStencilData(n, true);
-    for (unsigned i = 0; i < unsigned(kSlots); ++i)
-        if (m_pStencils[i] == added)
-            return i;
-    return n;
+    return m_Stencils.AddStencil(posRel, m_pStencilPainter->NewStencilData());
 }
 
-bool CStencilLabel::IsSelected() const { return SelectedIdx() != kNone; }
-
-unsigned CStencilLabel::SelectedIdx() const
-{
-    for (unsigned i = 0; i < unsigned(kSlots); ++i)
-        if (m_pStencils[i]->IsSelected())
-            return i;
-    return kNone;
-}
-
-bool CStencilLabel::IsMouseOver() const { return MouseOverIdx() != kNone; }
-
-unsigned CStencilLabel::MouseOverIdx() const
-{
-    for (unsigned i = 0; i < unsigned(kSlots); ++i)
-        if (m_pStencils[i]->IsMouseOver())
-            return i;
-    return kNone;
-}
-
-void CStencilLabel::Deselect()
-{
-    for (CStencil *slot : m_pStencils)
-        slot->Select(false);
-}
-
-bool CStencilLabel::Select(unsigned index)
-{
-    Deselect();
-    return index < unsigned(kSlots) && m_pStencils[index]->Select(true);
-}
-
-void CStencilLabel::SelectOther(unsigned index, bool forward)
-{
-    if (index == kNone) {
-        if (forward) {
-            Select(0);
-        } else {
-            const unsigned n = GetNumStencils();
-            if (n > 0)
-                Select(n - 1);
-        }
-        return;
-    }
-    int a = int(index);
-    for (int tries = 0; tries < kSlots; ++tries) {
-        a += forward ? 1 : -1;
-        if (a < 0 || a >= kSlots)
-            a = forward ? 0 : kSlots - 1;
-        if (Select(unsigned(a)))
-            return;
-    }
-}
-
-void CStencilLabel::DeleteSelected()
-{
-    const unsigned a = SelectedIdx();
-    if (a == kNone)
-        return;
-    for (unsigned i = a; i + 1 < unsigned(kSlots); ++i)
-        m_pStencils[i]->CopyData(*m_pStencils[i + 1]);
-    m_pStencils[kSlots - 1]->Reset();
-    SelectOther(a, false);
-    emit SigCreatePixmap();
-}
-
-void CStencilLabel::MoveSelected(const QPoint &delta)
-{
-    const unsigned a = SelectedIdx();
-    if (a == kNone)
-        return;
-    m_pStencils[a]->Move(delta);
-    m_pStencils[a]->Update();
-    UpdateStencilData(a, false);
-}
+bool CStencilLabel::IsSelected() const { return m_Stencils.IsSelected(); }
+unsigned CStencilLabel::SelectedIdx() const { return m_Stencils.SelectedIdx(); }
+bool CStencilLabel::IsMouseOver() const { return m_Stencils.IsMouseOver(); }
+unsigned CStencilLabel::MouseOverIdx() const { return m_Stencils.MouseOverIdx(); }
+void CStencilLabel::Deselect() { m_Stencils.Deselect(); }
+bool CStencilLabel::Select(unsigned index) { return m_Stencils.Select(index); }
+void CStencilLabel::SelectOther(unsigned index, bool forward) { m_Stencils.SelectOther(index, forward); }
+void CStencilLabel::DeleteSelected() { m_Stencils.DeleteSelected(); }
+void CStencilLabel::MoveSelected(const QPoint &delta) { m_Stencils.MoveSelected(delta); }
 
 bool CStencilLabel::UpdateStencilData(unsigned index, bool order)
 {
-    if (!Valid(index))
-        return false;
-    FindBestMatch(index);
-    DetectCollisions(index);
-    if (order)
-        SortStencils();
-    return true;
+    return m_Stencils.UpdateStencilData(index, order);
 }
 
-void CStencilLabel::FindBestMatch(unsigned index)
-{
-    const Helper::SImageMetric &image = m_pStencilPainter->ImageMetric();
-    if (!Valid(index) || !image.IsValid() || !m_pStencils[index]->GetData().bFindBestMatch)
-        return;
-    // The search reads the stencils' own bounds; hold the new one to them
-    // first, as the view's update would.
-    m_pStencils[index]->Update();
-    const SStencilRawData &raw = GetStencilRawData();
-    // The slot's place in the record: the valid slots before it.
-    unsigned entry = 0;
-    for (unsigned i = 0; i < index; ++i)
-        entry += m_pStencils[i]->IsValid() ? 1 : 0;
-    float x = -1.0f;
-    float y = -1.0f;
-    SStencilData data = m_pStencils[index]->GetData();
-    const int result = MP_MT_StencilFindBestMatch(int(raw.uiCount), int(entry), raw.afDstX, raw.afDstY,
-                                                  raw.afRadiusRel, image.m_Size.width, image.m_Size.height,
-                                                  image.m_pBuffer, &x, &y);
-    if (result == 0) {
-        data.dSrcX = x;
-        data.dSrcY = y;
-    } else {
-        data.bFindBestMatch = false;
-    }
-    m_pStencils[index]->SetData(data);
-    emit SigCreatePixmap();
-}
-
-void CStencilLabel::DetectCollisions(unsigned index)
-{
-    if (!Valid(index))
-        return;
-    for (unsigned j = 0; j < unsigned(kSlots); ++j)
-        if (j != index && m_pStencils[j]->DetectCollision(*m_pStencils[index]))
-            FindBestMatch(j);
-}
-
-void CStencilLabel::SortStencils()
-{
-    for (int i = 0; i < kSlots - 1; ++i)
-        for (int j = i + 1; j < kSlots; ++j)
-            if (m_pStencils[i]->IsValid() && m_pStencils[j]->IsValid()
-                && m_pStencils[j]->GetData().fRadiusRel > m_pStencils[i]->GetData().fRadiusRel)
-                std::swap(m_pStencils[i], m_pStencils[j]);
-}
-
+void CStencilLabel::FindBestMatch(unsigned index) { m_Stencils.FindBestMatch(index); }
+void CStencilLabel::DetectCollisions(unsigned index) { m_Stencils.DetectCollisions(index); }
+void CStencilLabel::SortStencils() { m_Stencils.SortStencils(); }
 bool CStencilLabel::ShowSources() const { return m_pStencilPainter->IsShowSources(); }
+const Helper::SImageMetric &CStencilLabel::SearchPicture() const { return m_pStencilPainter->ImageMetric(); }
+void CStencilLabel::StencilsChanged() { emit SigCreatePixmap(); }
 
 // --- geometry and zoom -------------------------------------------------------
 
@@ -248,15 +89,13 @@ void CStencilLabel::Reset()
     m_rectCenterLimits = QRectF();
     m_ImagePosRel.Reset();
     m_pAddedByPress = nullptr;
-    m_DefaultData.Reset();
-    m_RawData.Reset();
+    m_Stencils.ClearRawData();
 }
 
 void CStencilLabel::Update()
 {
     CalcParam();
-    for (CStencil *slot : m_pStencils)
-        slot->Update();
+    m_Stencils.UpdateSlots();
     update();
 }
 
@@ -449,13 +288,12 @@ void CStencilLabel::StoreMouse(const QPoint &point)
 
 void CStencilLabel::HoverStep(const QPoint &point, bool actionHeld)
 {
-    for (CStencil *slot : m_pStencils)
-        slot->ClrMouseOver();
+    m_Stencils.ClrMouseOver();
     const unsigned selected = SelectedIdx();
     if (selected != kNone)
-        m_pStencils[selected]->OnMouseMove(point, m_ImagePosRel, actionHeld);
+        m_Stencils.Slot(selected)->OnMouseMove(point, m_ImagePosRel, actionHeld);
     for (int i = kSlots - 1; i >= 0 && !IsMouseOver(); --i)
-        m_pStencils[i]->OnMouseMove(point, m_ImagePosRel, actionHeld);
+        m_Stencils.Slot(unsigned(i))->OnMouseMove(point, m_ImagePosRel, actionHeld);
 }
 
 void CStencilLabel::mousePressEvent(QMouseEvent *event)
@@ -471,15 +309,15 @@ void CStencilLabel::mousePressEvent(QMouseEvent *event)
             if (IsStencilEditEnabled() && action) {
                 const unsigned slot = AddStencil(m_ImagePosRel.Point());
                 if (slot < unsigned(kSlots)) {
-                    m_pAddedByPress = m_pStencils[slot];
+                    m_pAddedByPress = m_Stencils.Slot(slot);
                     m_AddedData = m_pAddedByPress->GetData();
                     HoverStep(point, true);
-                    m_pStencils[slot]->OnMousePress(m_ImagePosRel, action);
+                    m_Stencils.Slot(slot)->OnMousePress(m_ImagePosRel, action);
                 }
             }
         } else if (IsMouseOver()) {
             if (IsStencilEditEnabled())
-                m_pStencils[MouseOverIdx()]->OnMousePress(m_ImagePosRel, action);
+                m_Stencils.Slot(MouseOverIdx())->OnMousePress(m_ImagePosRel, action);
         } else if (action) {
             m_ptLastMousePosRel = m_ptMousePosRel;
             m_bPanning = true;
@@ -513,7 +351,7 @@ void CStencilLabel::mouseReleaseEvent(QMouseEvent *event)
     if (!m_bPanning) {
         const unsigned selected = SelectedIdx();
         if (selected != kNone) {
-            CStencil *stencil = m_pStencils[selected];
+            CStencil *stencil = m_Stencils.Slot(selected);
             stencil->Update();
             // A stencil added by this click and not dragged was searched
             // with this very record at the press; the search would only
@@ -537,7 +375,7 @@ void CStencilLabel::mouseReleaseEvent(QMouseEvent *event)
 void CStencilLabel::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (IsStencilEditEnabled() && IsMouseOver()) {
-        if (m_pStencils[MouseOverIdx()]->MouseOverElement() == 2)
+        if (m_Stencils.Slot(MouseOverIdx())->MouseOverElement() == 2)
             emit SigToggleBestMatch();
     } else {
         SetZoomFactor(1.0f);
@@ -590,15 +428,14 @@ void CStencilLabel::paintEvent(QPaintEvent *)
 
 void CStencilLabel::DrawStencils(QPainter &painter) const
 {
-    for (const CStencil *slot : m_pStencils)
-        if (!slot->IsMouseOver() && !slot->IsSelected())
-            slot->OnPaint(painter);
-    for (const CStencil *slot : m_pStencils)
-        if (slot->IsMouseOver() && !slot->IsSelected())
-            slot->OnPaint(painter);
-    for (const CStencil *slot : m_pStencils)
-        if (slot->IsSelected())
-            slot->OnPaint(painter);
+    const auto pass = [&](auto wanted) {
+        for (unsigned i = 0; i < unsigned(kSlots); ++i)
+            if (const CStencil *slot = m_Stencils.Slot(i); wanted(*slot))
+                slot->OnPaint(painter);
+    };
+    pass([](const CStencil &s) { return !s.IsMouseOver() && !s.IsSelected(); });
+    pass([](const CStencil &s) { return s.IsMouseOver() && !s.IsSelected(); });
+    pass([](const CStencil &s) { return s.IsSelected(); });
 }
 
 void CStencilLabel::DrawNewStencilCursor(QPainter &painter) const

@@ -1,21 +1,22 @@
 #pragma once
-// The stencil window's view and overview. The view holds the 200 stencil
-// slots and every operation on the list (add, select, move, delete, order,
-// collisions, best-match search, the flat record for the engine), the zoom
-// and pan model with its mapping between view pixels and relative picture
-// positions, the mouse handling and the painting of the repaired picture
-// with its stencils. The overview shows the untouched picture with the
-// view's visible rectangle and sets the view's zoom centre.
+// The stencil window's view and overview. The view owns the stencil list
+// (CStencilList: the 200 slots and every operation on them) and hands its
+// operations through; it adds the zoom and pan model with its mapping
+// between view pixels and relative picture positions, the mouse handling
+// and the painting of the repaired picture with its stencils. The overview
+// shows the untouched picture with the view's visible rectangle and sets the
+// view's zoom centre.
 
 #include "app/frame/GUI_BaseLabel.h"
 #include "app/localedit/Stencil.h"
+#include "app/localedit/StencilList.h"
 #include "app/localedit/StencilRawData.h"
 
 #include <QtCore/QRectF>
 
 class CStencilPainter;
 
-class CStencilLabel : public GUI::CBaseLabel, public IStencilView
+class CStencilLabel : public GUI::CBaseLabel, public IStencilListView
 {
     Q_OBJECT
 public:
@@ -23,8 +24,8 @@ public:
     static constexpr float fZOOM_DELTA = 1.1f;
     static constexpr float fZOOM_MAX = 10.0f;
     static constexpr float fRADIUS_MIN = 6.0f;
-    static constexpr unsigned kNone = 0xFFFFFFFFu;
-    static constexpr int kSlots = SStencilData::kMaxStencils;
+    static constexpr unsigned kNone = CStencilList::kNone;
+    static constexpr int kSlots = CStencilList::kSlots;
 
     explicit CStencilLabel(CStencilPainter *window);
     ~CStencilLabel() override;
@@ -53,6 +54,8 @@ public:
     void DetectCollisions(unsigned index);
     void SortStencils();
     bool ShowSources() const override;
+    const Helper::SImageMetric &SearchPicture() const override;
+    void StencilsChanged() override;
 
     // --- geometry and zoom ---
     void Reset();
@@ -100,7 +103,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool Valid(unsigned index) const { return index < unsigned(kSlots) && m_pStencils[index]->IsValid(); }
     QSizeF FittedSize() const;
     void StoreMouse(const QPoint &point);
     void HoverStep(const QPoint &point, bool actionHeld);
@@ -123,9 +125,7 @@ private:
     // without a drag would search it again with the same record.
     CStencil *m_pAddedByPress = nullptr;
     SStencilData m_AddedData;
-    mutable SStencilData m_DefaultData;
-    CStencil *m_pStencils[kSlots];
-    mutable SStencilRawData m_RawData;
+    CStencilList m_Stencils;
 };
 
 class CStencilPainterRadarLabel : public GUI::CBaseLabel
