@@ -14,7 +14,9 @@
 #include <utility>
 
 CStencilLabel::CStencilLabel(CStencilPainter *window)
-    : GUI::CBaseLabel(window), m_pStencilPainter(window), m_Stencils(this)
+    : GUI::CBaseLabel(window)
+    , m_pStencilPainter(window)
+    , m_Stencils(this)
 {
     SetBorderSize(fBORDER_SIZE);
     setMouseTracking(true);
@@ -24,21 +26,6 @@ CStencilLabel::CStencilLabel(CStencilPainter *window)
 CStencilLabel::~CStencilLabel() = default;
 
 // --- the stencil list --------------------------------------------------------
-
-unsigned CStencilLabel::GetNumStencils() const { return m_Stencils.GetNumStencils(); }
-bool CStencilLabel::IsStencilValid(unsigned index) const { return m_Stencils.IsStencilValid(index); }
-
-const SStencilData &CStencilLabel::GetStencilData(unsigned index) const
-{
-    return m_Stencils.GetStencilData(index);
-}
-
-void CStencilLabel::SetStencilData(unsigned index, const SStencilData &data)
-{
-    m_Stencils.SetStencilData(index, data);
-}
-
-const SStencilRawData &CStencilLabel::GetStencilRawData() const { return m_Stencils.GetStencilRawData(); }
 
 void CStencilLabel::Clear()
 {
@@ -51,27 +38,20 @@ unsigned CStencilLabel::AddStencil(const QPointF &posRel)
     return m_Stencils.AddStencil(posRel, m_pStencilPainter->NewStencilData());
 }
 
-bool CStencilLabel::IsSelected() const { return m_Stencils.IsSelected(); }
-unsigned CStencilLabel::SelectedIdx() const { return m_Stencils.SelectedIdx(); }
-bool CStencilLabel::IsMouseOver() const { return m_Stencils.IsMouseOver(); }
-unsigned CStencilLabel::MouseOverIdx() const { return m_Stencils.MouseOverIdx(); }
-void CStencilLabel::Deselect() { m_Stencils.Deselect(); }
-bool CStencilLabel::Select(unsigned index) { return m_Stencils.Select(index); }
-void CStencilLabel::SelectOther(unsigned index, bool forward) { m_Stencils.SelectOther(index, forward); }
-void CStencilLabel::DeleteSelected() { m_Stencils.DeleteSelected(); }
-void CStencilLabel::MoveSelected(const QPoint &delta) { m_Stencils.MoveSelected(delta); }
-
-bool CStencilLabel::UpdateStencilData(unsigned index, bool order)
+bool CStencilLabel::ShowSources() const
 {
-    return m_Stencils.UpdateStencilData(index, order);
+    return m_pStencilPainter->IsShowSources();
 }
 
-void CStencilLabel::FindBestMatch(unsigned index) { m_Stencils.FindBestMatch(index); }
-void CStencilLabel::DetectCollisions(unsigned index) { m_Stencils.DetectCollisions(index); }
-void CStencilLabel::SortStencils() { m_Stencils.SortStencils(); }
-bool CStencilLabel::ShowSources() const { return m_pStencilPainter->IsShowSources(); }
-const Helper::SImageMetric &CStencilLabel::SearchPicture() const { return m_pStencilPainter->ImageMetric(); }
-void CStencilLabel::StencilsChanged() { emit SigCreatePixmap(); }
+const Helper::SImageMetric &CStencilLabel::SearchPicture() const
+{
+    return m_pStencilPainter->ImageMetric();
+}
+
+void CStencilLabel::StencilsChanged()
+{
+    emit SigCreatePixmap();
+}
 
 // --- geometry and zoom -------------------------------------------------------
 

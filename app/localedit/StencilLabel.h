@@ -30,29 +30,30 @@ public:
     explicit CStencilLabel(CStencilPainter *window);
     ~CStencilLabel() override;
 
-    // --- the stencil list (indices outside 0..199 are ignored) ---
-    unsigned GetNumStencils() const;
-    bool IsStencilValid(unsigned index) const;
-    const SStencilData &GetStencilData(unsigned index) const;
-    void SetStencilData(unsigned index, const SStencilData &data);
+    // --- the stencil list (indices outside 0..199 are ignored), see
+    // CStencilList; the new stencil takes the window's template ---
+    unsigned GetNumStencils() const { return m_Stencils.GetNumStencils(); }
+    bool IsStencilValid(unsigned index) const { return m_Stencils.IsStencilValid(index); }
+    const SStencilData &GetStencilData(unsigned index) const { return m_Stencils.GetStencilData(index); }
+    void SetStencilData(unsigned index, const SStencilData &data) { m_Stencils.SetStencilData(index, data); }
     // Rebuilt at each call from the valid slots in index order. GUI thread.
-    const SStencilRawData &GetStencilRawData() const;
+    const SStencilRawData &GetStencilRawData() const { return m_Stencils.GetStencilRawData(); }
     void Clear();
     // The slot of the new stencil after ordering; 200 when the list is full.
     unsigned AddStencil(const QPointF &posRel);
-    bool IsSelected() const override;
-    unsigned SelectedIdx() const;
-    bool IsMouseOver() const;
-    unsigned MouseOverIdx() const;
-    void Deselect();
-    bool Select(unsigned index);
-    void SelectOther(unsigned index, bool forward);
-    void DeleteSelected();
-    void MoveSelected(const QPoint &delta);
-    bool UpdateStencilData(unsigned index, bool order);
-    void FindBestMatch(unsigned index);
-    void DetectCollisions(unsigned index);
-    void SortStencils();
+    bool IsSelected() const override { return m_Stencils.IsSelected(); }
+    unsigned SelectedIdx() const { return m_Stencils.SelectedIdx(); }
+    bool IsMouseOver() const { return m_Stencils.IsMouseOver(); }
+    unsigned MouseOverIdx() const { return m_Stencils.MouseOverIdx(); }
+    void Deselect() { m_Stencils.Deselect(); }
+    bool Select(unsigned index) { return m_Stencils.Select(index); }
+    void SelectOther(unsigned index, bool forward) { m_Stencils.SelectOther(index, forward); }
+    void DeleteSelected() { m_Stencils.DeleteSelected(); }
+    void MoveSelected(const QPoint &delta) { m_Stencils.MoveSelected(delta); }
+    bool UpdateStencilData(unsigned index, bool order) { return m_Stencils.UpdateStencilData(index, order); }
+    void FindBestMatch(unsigned index) { m_Stencils.FindBestMatch(index); }
+    void DetectCollisions(unsigned index) { m_Stencils.DetectCollisions(index); }
+    void SortStencils() { m_Stencils.SortStencils(); }
     bool ShowSources() const override;
     const Helper::SImageMetric &SearchPicture() const override;
     void StencilsChanged() override;

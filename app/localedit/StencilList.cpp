@@ -4,7 +4,8 @@
 
 #include <utility>
 
-CStencilList::CStencilList(IStencilListView *view) : m_pView(view)
+CStencilList::CStencilList(IStencilListView *view)
+    : m_pView(view)
 {
     for (std::unique_ptr<CStencil> &slot : m_pStencils)
         slot = std::make_unique<CStencil>(view);
@@ -18,7 +19,10 @@ unsigned CStencilList::GetNumStencils() const
     return n;
 }
 
-bool CStencilList::IsStencilValid(unsigned index) const { return Valid(index); }
+bool CStencilList::IsStencilValid(unsigned index) const
+{
+    return Valid(index);
+}
 
 const SStencilData &CStencilList::GetStencilData(unsigned index) const
 {
@@ -57,7 +61,10 @@ void CStencilList::Clear()
         slot->Reset();
 }
 
-void CStencilList::ClearRawData() { m_RawData.Reset(); }
+void CStencilList::ClearRawData()
+{
+    m_RawData.Reset();
+}
 
 unsigned CStencilList::AddStencil(const QPointF &posRel, const SStencilData &templ)
 {
@@ -76,7 +83,10 @@ unsigned CStencilList::AddStencil(const QPointF &posRel, const SStencilData &tem
     return n;
 }
 
-bool CStencilList::IsSelected() const { return SelectedIdx() != kNone; }
+bool CStencilList::IsSelected() const
+{
+    return SelectedIdx() != kNone;
+}
 
 unsigned CStencilList::SelectedIdx() const
 {
@@ -86,7 +96,10 @@ unsigned CStencilList::SelectedIdx() const
     return kNone;
 }
 
-bool CStencilList::IsMouseOver() const { return MouseOverIdx() != kNone; }
+bool CStencilList::IsMouseOver() const
+{
+    return MouseOverIdx() != kNone;
+}
 
 unsigned CStencilList::MouseOverIdx() const
 {
@@ -179,9 +192,8 @@ void CStencilList::FindBestMatch(unsigned index)
     float x = -1.0f;
     float y = -1.0f;
     SStencilData data = m_pStencils[index]->GetData();
-    const int result = MP_MT_StencilFindBestMatch(int(raw.uiCount), int(entry), raw.afDstX, raw.afDstY,
-                                                  raw.afRadiusRel, image.m_Size.width, image.m_Size.height,
-                                                  image.m_pBuffer, &x, &y);
+    const int result = MP_MT_StencilFindBestMatch(int(raw.uiCount), int(entry), raw.afDstX, raw.afDstY, raw.afRadiusRel,
+                                                  image.m_Size.width, image.m_Size.height, image.m_pBuffer, &x, &y);
     if (result == 0) {
         data.dSrcX = x;
         data.dSrcY = y;
@@ -205,8 +217,8 @@ void CStencilList::SortStencils()
 {
     for (int i = 0; i < kSlots - 1; ++i)
         for (int j = i + 1; j < kSlots; ++j)
-            if (m_pStencils[i]->IsValid() && m_pStencils[j]->IsValid()
-                && m_pStencils[j]->GetData().fRadiusRel > m_pStencils[i]->GetData().fRadiusRel)
+            if (m_pStencils[i]->IsValid() && m_pStencils[j]->IsValid() &&
+                m_pStencils[j]->GetData().fRadiusRel > m_pStencils[i]->GetData().fRadiusRel)
                 std::swap(m_pStencils[i], m_pStencils[j]);
 }
 

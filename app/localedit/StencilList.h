@@ -94,10 +94,7 @@ public:
     // The slot's stencil object (nullptr outside 0..199). Ordering moves
     // the objects, so a pointer follows its stencil, not its slot.
     CStencil *Slot(unsigned index) { return index < unsigned(kSlots) ? m_pStencils[index].get() : nullptr; }
-    const CStencil *Slot(unsigned index) const
-    {
-        return index < unsigned(kSlots) ? m_pStencils[index].get() : nullptr;
-    }
+    const CStencil *Slot(unsigned index) const { return index < unsigned(kSlots) ? m_pStencils[index].get() : nullptr; }
 
 private:
     bool Valid(unsigned index) const { return index < unsigned(kSlots) && m_pStencils[index]->IsValid(); }

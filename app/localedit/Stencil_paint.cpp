@@ -15,7 +15,10 @@ namespace {
 
 constexpr int kShadowWidth = 2;
 
-QPoint Rounded(const QPointF &p) { return p.toPoint(); }
+QPoint Rounded(const QPointF &p)
+{
+    return p.toPoint();
+}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "app/localedit/Stencil.h"
 #include "app/localedit/StencilCopyStage.h"
 #include "app/localedit/StencilRawData.h"
+#include "tests/app/localedit/fakestencilview.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,6 @@
 #include <vector>
 
 namespace {
-
-// A view that shows the picture at one view pixel per picture pixel.
-class CFakeView : public IStencilView
-{
-public:
-    CFakeView(int w, int h) : width(w), height(h) {}
-    QPointF GetImagePos(const QPointF &p) const override { return {p.x() * width, p.y() * height}; }
-    float RadiusRelToRadius(float r) const override { return r * float(std::min(width, height)); }
-    bool IsStencilEditEnabled() const override { return true; }
-    bool ShowSources() const override { return showSources; }
-    bool IsSelected() const override { return selected; }
-    int ImageWidth() const override { return width; }
-    int ImageHeight() const override { return height; }
-
-    int width, height;
-    bool showSources = false;
-    bool selected = false;
-};
 
 TEST(StencilData, DefaultsAndSliderFractions)
 {
@@ -82,7 +65,7 @@ TEST(StencilSlot, UpdateHoldsTheCirclesOnThePicture)
     };
     // Radius 0.05 of the shorter side: 150 px on 4000 x 3000.
     for (const SCase c : {SCase{4000, 3000, 0.0375, 0.05}, SCase{3000, 4000, 0.05, 0.0375}}) {
-        CFakeView view(c.w, c.h);
+        CFakeStencilView view(c.w, c.h);
         CStencil stencil(&view);
         SStencilData d;
         d.fRadiusRel = 0.3f;
@@ -103,7 +86,7 @@ TEST(StencilSlot, UpdateHoldsTheCirclesOnThePicture)
 
 TEST(StencilSlot, WithoutAPictureUpdateLeavesStoredStencilsAlone)
 {
-    CFakeView view(0, 0);
+    CFakeStencilView view(0, 0);
     CStencil stencil(&view);
     SStencilData d;
     d.dDstX = 0.999;
@@ -117,7 +100,7 @@ TEST(StencilSlot, WithoutAPictureUpdateLeavesStoredStencilsAlone)
 
 TEST(StencilSlot, MoveShiftsOnlyTheDestinationByPictureColumns)
 {
-    CFakeView view(4000, 3000);
+    CFakeStencilView view(4000, 3000);
     CStencil stencil(&view);
     stencil.SetData(SStencilData());
     stencil.Move(QPoint(1, 0));
@@ -128,7 +111,7 @@ TEST(StencilSlot, MoveShiftsOnlyTheDestinationByPictureColumns)
 
 TEST(StencilSlot, TouchingCirclesCollide)
 {
-    CFakeView view(1000, 1000); // radius 0.02 = 20 px
+    CFakeStencilView view(1000, 1000); // radius 0.02 = 20 px
     struct SCase
     {
         double otherDstX;
@@ -153,7 +136,7 @@ TEST(StencilSlot, TouchingCirclesCollide)
 
 TEST(StencilSlot, DraggingTheSourcePlacesItByHand)
 {
-    CFakeView view(1000, 800);
+    CFakeStencilView view(1000, 800);
     CStencil stencil(&view);
     SStencilData d;
     d.dSrcX = 0.2;

@@ -1,0 +1,35 @@
+#pragma once
+// A stencil view of fixed geometry for tests without widgets: it shows the
+// picture at one view pixel per picture pixel, answers the stencils' and the
+// list's queries from its public fields and counts the list's change
+// notices.
+
+#include "app/localedit/StencilList.h"
+
+#include <algorithm>
+
+class CFakeStencilView : public IStencilListView
+{
+public:
+    CFakeStencilView(int w, int h)
+        : width(w)
+        , height(h)
+    {
+    }
+    QPointF GetImagePos(const QPointF &p) const override { return {p.x() * width, p.y() * height}; }
+    float RadiusRelToRadius(float r) const override { return r * float(std::min(width, height)); }
+    bool IsStencilEditEnabled() const override { return true; }
+    bool ShowSources() const override { return showSources; }
+    bool IsSelected() const override { return selected; }
+    int ImageWidth() const override { return width; }
+    int ImageHeight() const override { return height; }
+    const Helper::SImageMetric &SearchPicture() const override { return picture; }
+    void StencilsChanged() override { ++changes; }
+
+    int width, height;
+    bool showSources = false;
+    bool selected = false;
+    // Invalid unless a test hands the view a picture to search.
+    Helper::SImageMetric picture;
+    int changes = 0;
+};
