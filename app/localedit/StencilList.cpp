@@ -90,10 +90,7 @@ bool CStencilList::IsSelected() const
 
 unsigned CStencilList::SelectedIdx() const
 {
-    for (unsigned i = 0; i < unsigned(kSlots); ++i)
-        if (m_pStencils[i]->IsSelected())
-            return i;
-    return kNone;
+    return FirstSlot(&CStencil::IsSelected);
 }
 
 bool CStencilList::IsMouseOver() const
@@ -103,8 +100,13 @@ bool CStencilList::IsMouseOver() const
 
 unsigned CStencilList::MouseOverIdx() const
 {
+    return FirstSlot(&CStencil::IsMouseOver);
+}
+
+unsigned CStencilList::FirstSlot(bool (CStencil::*state)() const) const
+{
     for (unsigned i = 0; i < unsigned(kSlots); ++i)
-        if (m_pStencils[i]->IsMouseOver())
+        if ((m_pStencils[i].get()->*state)())
             return i;
     return kNone;
 }

@@ -98,6 +98,8 @@ public:
 
 private:
     bool Valid(unsigned index) const { return index < unsigned(kSlots) && m_pStencils[index]->IsValid(); }
+    // The lowest slot in the state, or kNone.
+    unsigned FirstSlot(bool (CStencil::*state)() const) const;
 
     IStencilListView *m_pView;
     std::array<std::unique_ptr<CStencil>, kSlots> m_pStencils;

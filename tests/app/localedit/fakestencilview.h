@@ -2,7 +2,7 @@
 // A stencil view of fixed geometry for tests without widgets: it shows the
 // picture at one view pixel per picture pixel, answers the stencils' and the
 // list's queries from its public fields and counts the list's change
-// notices.
+// notices. With it, the stencil record the tests place.
 
 #include "app/localedit/StencilList.h"
 
@@ -33,3 +33,14 @@ public:
     Helper::SImageMetric picture;
     int changes = 0;
 };
+
+// A stencil at (x, y) whose source is placed by hand unless findBestMatch.
+inline SStencilData StencilAt(double x, double y, float radius = 0.025f, bool findBestMatch = false)
+{
+    SStencilData d;
+    d.dDstX = x;
+    d.dDstY = y;
+    d.fRadiusRel = radius;
+    d.bFindBestMatch = findBestMatch;
+    return d;
+}

@@ -17,16 +17,6 @@ namespace {
 
 using testsupport::CPicture;
 
-SStencilData StencilAt(double x, double y, float radius, bool findBestMatch = false)
-{
-    SStencilData d;
-    d.dDstX = x;
-    d.dDstY = y;
-    d.fRadiusRel = radius;
-    d.bFindBestMatch = findBestMatch;
-    return d;
-}
-
 std::vector<SStencilData> Records(const CStencilList &list)
 {
     std::vector<SStencilData> records;

@@ -11,6 +11,7 @@
 #include "app/localedit/StencilCopyStage.h"
 #include "app/localedit/StencilLabel.h"
 #include "engine/core/MP_calc_stencil.h"
+#include "tests/app/localedit/fakestencilview.h"
 #include "tests/support/enginestart.h"
 #include "tests/support/gui_input.h"
 #include "tests/support/testpicture.h"
@@ -50,22 +51,12 @@ void SizeView(CStencilLabel *view, int w, int h)
     view->resize(w + 6, h + 6);
 }
 
-SStencilData At(double x, double y, float radius = 0.025f)
-{
-    SStencilData d;
-    d.dDstX = x;
-    d.dDstY = y;
-    d.fRadiusRel = radius;
-    d.bFindBestMatch = false;
-    return d;
-}
-
 TEST(StencilList, RawRecordDeleteAndSelection)
 {
     CStencilPainter window;
     CStencilLabel *view = window.StencilLabel();
     for (unsigned i = 0; i < 3; ++i)
-        window.SetStencilData(i, At(0.1 * (i + 1), 0.5));
+        window.SetStencilData(i, StencilAt(0.1 * (i + 1), 0.5));
     const SStencilRawData &raw = view->GetStencilRawData();
     EXPECT_EQ(raw.uiCount, 3u);
     EXPECT_FLOAT_EQ(raw.afDstX[2], 0.3f);
@@ -87,9 +78,9 @@ TEST(StencilList, SortingOrdersByRadiusAndTheSelectionTravels)
 {
     CStencilPainter window;
     CStencilLabel *view = window.StencilLabel();
-    window.SetStencilData(0, At(0.1, 0.1, 0.01f));
-    window.SetStencilData(1, At(0.2, 0.2, 0.04f));
-    window.SetStencilData(2, At(0.3, 0.3, 0.02f));
+    window.SetStencilData(0, StencilAt(0.1, 0.1, 0.01f));
+    window.SetStencilData(1, StencilAt(0.2, 0.2, 0.04f));
+    window.SetStencilData(2, StencilAt(0.3, 0.3, 0.02f));
     view->Select(0);
     view->SortStencils();
     EXPECT_FLOAT_EQ(view->GetStencilData(0).fRadiusRel, 0.04f);
@@ -118,7 +109,7 @@ TEST(StencilList, RecordsFromProjectsAreHeldToTheirRanges)
         EXPECT_FLOAT_EQ(window.GetStencilData(0).fRadiusRel, c.expectedRadius);
         EXPECT_EQ(window.GetStencilData(0).dDstX, c.expectedX);
     }
-    window.SetStencilData(200, At(0.5, 0.5));
+    window.SetStencilData(200, StencilAt(0.5, 0.5));
     EXPECT_EQ(window.GetNumStencils(), 1u) << "index 200 is ignored";
 }
 
@@ -126,7 +117,7 @@ TEST(StencilList, AFullListAddsNothing)
 {
     CStencilPainter window;
     for (unsigned i = 0; i < 200; ++i)
-        window.SetStencilData(i, At(0.5, 0.5));
+        window.SetStencilData(i, StencilAt(0.5, 0.5));
     EXPECT_EQ(window.StencilLabel()->AddStencil(QPointF(0.2, 0.2)), 200u);
     EXPECT_EQ(window.GetNumStencils(), 200u);
     CPicture picture(300, 200, 20000);
@@ -141,7 +132,7 @@ TEST(StencilList, AFullListAddsNothing)
 TEST(StencilWindow, ClearAndOpeningWithoutAPicture)
 {
     CStencilPainter window;
-    window.SetStencilData(0, At(0.4, 0.4));
+    window.SetStencilData(0, StencilAt(0.4, 0.4));
     EXPECT_FALSE(window.Show(nullptr, 100, 100));
     CPicture picture(10, 10);
     EXPECT_FALSE(window.Show(picture.data(), 0, 10));
@@ -296,8 +287,8 @@ TEST(StencilView, AClickLandsOnThePixelUnderTheMouseAtAnyZoomPanAndShape)
 TEST(StencilView, ALargerNewStencilMovesToSlotZeroAndFollowsTheMouse)
 {
     CStencilPainter window;
-    window.SetStencilData(0, At(0.2, 0.2, 0.01f));
-    window.SetStencilData(1, At(0.8, 0.8, 0.012f));
+    window.SetStencilData(0, StencilAt(0.2, 0.2, 0.01f));
+    window.SetStencilData(1, StencilAt(0.8, 0.8, 0.012f));
     CPicture picture(800, 800, 25000);
     RunOpen(window, picture, [&] {
         CStencilLabel *view = window.StencilLabel();
@@ -366,8 +357,8 @@ TEST(StencilWindow, CommandsOnTheSelectedStencil)
 {
     CStencilPainter window;
     window.SetAskBeforeDeleting([] { return false; });
-    window.SetStencilData(0, At(0.3, 0.3, 0.02f));
-    window.SetStencilData(1, At(0.7, 0.7, 0.02f));
+    window.SetStencilData(0, StencilAt(0.3, 0.3, 0.02f));
+    window.SetStencilData(1, StencilAt(0.7, 0.7, 0.02f));
     CPicture picture(600, 600);
     picture.fill([](int x, int y, int c) { return uint16_t((x * 97 + y * 31 + c * 7) % 65536); });
     RunOpen(window, picture, [&] {
@@ -436,7 +427,7 @@ TEST(StencilWindow, ThePublishedRecordIsReadWhileTheListChanges)
     });
     for (int round = 0; round < 200; ++round) {
         const double v = 0.001 * round;
-        window.SetStencilData(unsigned(round % 200), At(v, v));
+        window.SetStencilData(unsigned(round % 200), StencilAt(v, v));
         if (round % 50 == 49)
             window.Clear();
     }
