@@ -3,7 +3,7 @@
 // an SStencilData; its destination and source elements hit-test, drag and
 // draw themselves through the queries of their view (IStencilView), which
 // maps relative picture positions to view pixels. The painting lives in
-// Stencil_paint.cpp with the window; the rest uses no widget.
+// Stencil_Paint.cpp with the window; the rest uses no widget.
 
 #include "app/localedit/stencildata.h"
 
