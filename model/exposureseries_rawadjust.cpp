@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace
@@ -295,10 +296,39 @@ public:
     bool Run(const SPlan &plan, MP_Params &p, const SSeriesSettings &settings);
 
 private:
+    using S = SRawModuleData;
+    // One step of the chain with its weight in the plan; false on a cancel.
+    using FStep = bool (CChain::*)(MP_Params &p, float weight);
+
     float Value(V v) const { return Raw(m_d, v); }
     // Runs one kernel over part of a step's weight; false on a cancel.
     bool Kernel(const char *kernel, int geometryRow, float weight, float fraction, MP_Params &p);
-    void Brilliance(MP_Params &p);
+
+    bool Noise(MP_Params &p, float weight);
+    bool ColorClouds(MP_Params &p, float weight);
+    bool Banding(MP_Params &p, float weight);
+    bool Smoothing(MP_Params &p, float weight);
+    bool HotPixels(MP_Params &p, float weight);
+    bool Temperature(MP_Params &p, float weight);
+    bool WhiteBalance(MP_Params &p, float weight);
+    bool Fringes(MP_Params &p, float weight);
+    bool Aberration(MP_Params &p, float weight);
+    bool ColorBalance(MP_Params &p, float weight);
+    bool BlackWhiteBalance(MP_Params &p, float weight);
+    bool Brilliance(MP_Params &p, float weight);
+    bool GammaContrast(MP_Params &p, float weight);
+    bool DynamicBrightness(MP_Params &p, float weight);
+    bool LightsShadows(MP_Params &p, float weight);
+    bool BlackWhitePoint(MP_Params &p, float weight);
+    bool Clarity(MP_Params &p, float weight);
+    bool MicroDetail(MP_Params &p, float weight);
+    bool ColorDynamic(MP_Params &p, float weight);
+    bool ColorIntensity(MP_Params &p, float weight);
+    bool Palette(MP_Params &p, float weight);
+    bool ColorLightsShadows(MP_Params &p, float weight);
+    bool Vignette(MP_Params &p, float weight);
+    bool Distortion(MP_Params &p, float weight);
+    bool Sharpen(MP_Params &p, float weight);
 
     const MP_RAWADJUST_DATA &m_d;
     unsigned m_width;
@@ -310,6 +340,12 @@ private:
     float m_divisor;
     float m_total = 0.0f;
     float m_done = 0.0f;
+    // The square root of the preview's scaling factor: the noise and the
+    // sharpening steps scale their strength by it.
+    float m_sqrtScale = 1.0f;
+    // The denoising quality as the noise and the sharpening operators read
+    // it: a little above the value, at most 1.
+    float m_quality = 1.0f;
 };
 
 bool CChain::Kernel(const char *kernel, int geometryRow, float weight, float fraction, MP_Params &p)
@@ -339,249 +375,290 @@ bool CChain::Kernel(const char *kernel, int geometryRow, float weight, float fra
 
 bool CChain::Run(const SPlan &plan, MP_Params &p, const SSeriesSettings &settings)
 {
-    using S = SRawModuleData;
+    // The steps' functions in the order of EStep.
+    static constexpr FStep kSteps[] = {
+        &CChain::Noise,         &CChain::ColorClouds,        &CChain::Banding,           &CChain::Smoothing,
+        &CChain::HotPixels,     &CChain::Temperature,        &CChain::WhiteBalance,      &CChain::Fringes,
+        &CChain::Aberration,    &CChain::ColorBalance,       &CChain::BlackWhiteBalance, &CChain::Brilliance,
+        &CChain::GammaContrast, &CChain::DynamicBrightness,  &CChain::LightsShadows,     &CChain::BlackWhitePoint,
+        &CChain::Clarity,       &CChain::MicroDetail,        &CChain::ColorDynamic,      &CChain::ColorIntensity,
+        &CChain::Palette,       &CChain::ColorLightsShadows, &CChain::Vignette,          &CChain::Distortion,
+        &CChain::Sharpen,
+    };
+    static_assert(std::size(kSteps) == eStepCount);
     m_total = plan.total;
-    const float sqrtScale = std::sqrt(p.previewscalingfactor);
-    const float quality = Value(S::eDENOISE_QUALITY);
-    const float q = std::min(quality + 0.001f, 1.0f);
-    auto step = [&](int s) { return plan.run[s]; };
-    auto w = [&](int s) { return plan.weight[s]; };
-
-    if (step(eNoise)) {
-        const float n = std::pow(Value(S::eDENOISE_NOISE), 1.2f);
-        p.p[0][0] = n * sqrtScale;
-        p.p[1][0] = q;
-        SetFlatCurve(p, 2);
-        SetLayer(p, 3, 0, 100);
-        if (!Kernel("MP_calcPixelDeNoiseLumHD", 4, w(eNoise), 0.75f, p))
-            return false;
-        p.p[0][0] = n * 0.33333f * sqrtScale;
-        p.p[1][0] = q * 0.5f;
-        SetFlatCurve(p, 2);
-        SetLayer(p, 3, 0, 100);
-        if (!Kernel("MP_calcPixelDeNoiseLumHD", 4, w(eNoise), 0.25f, p))
-            return false;
-    }
-    if (step(eColorClouds)) {
-        p.p[0][0] = 0.5f;
-        p.p[1][0] = Value(S::eDENOISE_COLORCLOUDS);
-        SetFlatCurve(p, 2);
-        SetLayer(p, 3, 0, 100);
-        if (!Kernel("MP_calcPixelColorClouds", 4, w(eColorClouds), 1.0f, p))
-            return false;
-    }
-    if (step(eBanding)) {
-        p.p[0][0] = 1.0f;
-        p.p[1][0] = Value(S::eDENOISE_BANDING);
-        SetFlatCurve(p, 2);
-        SetLayer(p, 3, 0, 100);
-        if (!Kernel("MP_calcPixelDeNoiseBanding", 4, w(eBanding), 1.0f, p))
-            return false;
-    }
-    if (step(eSmoothing)) {
-        for (int pass = 0; pass < 2; ++pass) {
-            p.p[0][0] = 0.1f;
-            p.p[1][0] = 0.25f - 0.1875f * std::pow(Value(S::eDENOISE_SMOOTH), 0.75f);
-            SetFlatCurve(p, 2);
-            SetLayer(p, 3, 0, 100);
-            if (!Kernel("MP_calcPixelLocalContrast", 4, w(eSmoothing), 0.5f, p))
-                return false;
-        }
-    }
-    if (step(eHotPixels)) {
-        p.p[0][0] = Value(S::eDENOISE_HOTPIXEL);
-        SetCurve(p, 1, 0.0f, 0.8f, 1.0f, 1.0f, 0.8f, 0.0f);
-        SetLayer(p, 2, 0, 100);
-        if (!Kernel("MP_calcPixelDeNoiseMedian", 3, w(eHotPixels), 1.0f, p))
-            return false;
-    }
-    if (step(eTemperature)) {
-        p.p[0][0] = Value(S::eWHITEBALANCE_TEMPERATURE);
-        SetFlatCurve(p, 1);
-        SetLayer(p, 2, 0, 100);
-        if (!Kernel("MP_calcPixelColorTemperature", 3, w(eTemperature), 1.0f, p))
-            return false;
-    }
-    if (step(eWhiteBalance)) {
-        p.p[0][2] = Value(S::eWHITEBALANCE_RED);
-        p.p[0][3] = Value(S::eWHITEBALANCE_GREEN);
-        p.p[0][4] = Value(S::eWHITEBALANCE_BLUE);
-        SetLayer(p, 1, 0, 100);
-        if (!Kernel("MP_calcPixelWhitebalance", 2, w(eWhiteBalance), 1.0f, p))
-            return false;
-    }
-    if (step(eFringes)) {
-        p.p[0][0] = Clamp01(Value(S::eCOLOR_CA_GREEN));
-        p.p[1][0] = Clamp01(Value(S::eCOLOR_CA_BLUE));
-        p.p[2][0] = Clamp01(Value(S::eCOLOR_CA_RED));
-        p.p[3][0] = 0.0f;
-        p.p[4][0] = 0.5f;
-        p.p[4][1] = 0.5f;
-        SetLayer(p, 5, 0, 100);
-        if (!Kernel("MP_calcPixelChromaticZoom", 6, w(eFringes), 1.0f, p))
-            return false;
-    }
-    if (step(eAberration)) {
-        p.p[0][0] = 0.4f;
-        p.p[1][0] = Value(S::eCOLOR_ABERRATION);
-        SetLayer(p, 2, 0, 100);
-        if (!Kernel("MP_calcPixelChromaticAberration", 3, w(eAberration), 1.0f, p))
-            return false;
-    }
-    if (step(eColorBalance)) {
-        p.p[0][0] = 0.5f + (Value(S::eCOLORBALANCE_CR) - 0.5f) * 0.5f;
-        p.p[1][0] = 0.5f + (Value(S::eCOLORBALANCE_MG) - 0.5f) * 0.5f;
-        p.p[2][0] = 0.5f + (Value(S::eCOLORBALANCE_YB) - 0.5f) * 0.5f;
-        SetLayer(p, 3, 0, 100);
-        if (!Kernel("MP_calcPixelColorBalance", 4, w(eColorBalance), 1.0f, p))
-            return false;
-    }
-    if (step(eBlackWhiteBalance)) {
-        const V values[8] = {S::eCOLORBALANCE_WHITE,    S::eCOLORBALANCE_WHITE_CR, S::eCOLORBALANCE_WHITE_MG,
-                             S::eCOLORBALANCE_WHITE_YB, S::eCOLORBALANCE_BLACK,    S::eCOLORBALANCE_BLACK_CR,
-                             S::eCOLORBALANCE_BLACK_MG, S::eCOLORBALANCE_BLACK_YB};
-        for (int i = 0; i < 8; ++i)
-            p.p[i][0] = Value(values[i]);
-        SetLayer(p, 8, 0, 100);
-        if (!Kernel("MP_calcPixelBWcorrection", 9, w(eBlackWhiteBalance), 1.0f, p))
-            return false;
-    }
-    if (step(eBrilliance)) {
-        const float brilliance = Value(S::eEXPOSE_BRILLIANCE);
-        const float average = MP_UI_GetAverageLuminance(m_picture, static_cast<float>(m_width),
-                                                        static_cast<float>(m_height));
-        p.p[0][0] = std::pow(average, 1.5f) * brilliance;
-        SetLayer(p, 1, 0, 100);
-        const size_t values = static_cast<size_t>(m_width) * m_height * 3;
-        MP_Buffer16 before = MP_Malloc16(values);
-        if (before)
-            std::memcpy(before.get(), m_picture, values * sizeof(unsigned short));
-        else {
-            std::printf("CalcRAWAdjustOnBuffer: no buffer for the brilliance mix, result left unmixed\n");
-            std::fflush(stdout);
-        }
-        if (!Kernel("MP_calcPixelWeighedBW", 2, w(eBrilliance), 1.0f, p))
-            return false;
-        if (before) {
-            const int k = static_cast<int>(16384.0f * std::sqrt(brilliance));
-            const uint16_t *b = before.get();
-            for (size_t i = 0; i < values; ++i)
-                m_picture[i] = static_cast<unsigned short>(
-                    (static_cast<int64_t>(b[i]) * (16384 - k) + static_cast<int64_t>(m_picture[i]) * k) >> 14);
-        }
-    }
-    if (step(eGammaContrast)) {
-        p.p[0][0] = 0.5f;
-        p.p[1][0] = Value(S::eEXPOSE_CONTRAST);
-        p.p[2][0] = 0.5f + (Value(S::eEXPOSE_GAMMA) - 0.5f) * 0.5f;
-        SetFlatCurve(p, 3);
-        SetLayer(p, 4, 0, 100);
-        if (!Kernel("MP_calcPixelBasicTools", 5, w(eGammaContrast), 1.0f, p))
-            return false;
-    }
-    if (step(eDynamicBrightness)) {
-        const float v = Value(S::eEXPOSE_DYN_BRIGHTNESS);
-        p.p[0][0] = v;
-        p.p[1][0] = 0.0f;
-        SetLayer(p, 2, 0, 200.0f * std::fabs(v - 0.5f));
-        if (!Kernel("MP_calcPixelDynamicLuminance", 3, w(eDynamicBrightness), 1.0f, p))
-            return false;
-    }
-    if (step(eLightsShadows)) {
-        p.p[0][0] = 1.0f;
-        p.p[1][0] = 0.0f;
-        p.p[2][0] = Value(S::eEXPOSE_LIGHTS);
-        p.p[3][0] = Value(S::eEXPOSE_SHADOWS);
-        SetLayer(p, 4, 0, 100);
-        if (!Kernel("MP_calcPixelLightShadow", 5, w(eLightsShadows), 1.0f, p))
-            return false;
-    }
-    if (step(eBlackWhitePoint)) {
-        p.p[0][0] = Value(S::eEXPOSE_BLACKPOINT);
-        p.p[1][0] = Value(S::eEXPOSE_WHITEPOINT);
-        SetLayer(p, 2, 0, 100);
-        if (!Kernel("MP_calcPixelmanualbwpoint", 3, w(eBlackWhitePoint), 1.0f, p))
-            return false;
-    }
-    ApplyLuminanceWeights(settings);
-    if (step(eClarity)) {
-        p.p[0][0] = 1.0f;
-        p.p[1][0] = ClarityStrength(Value(S::eDETAIL_CLARITY));
-        SetToneCurve(p, 2, Value(S::eDETAIL_CLARITY_SHADOWS), Value(S::eDETAIL_CLARITY_MIDTONES),
-                     Value(S::eDETAIL_CLARITY_LIGHTS));
-        SetLayer(p, 3, 0, 100);
-        if (!Kernel("MP_calcPixelLocalContrast", 4, w(eClarity), 1.0f, p))
-            return false;
-    }
-    if (step(eMicroDetail)) {
-        p.p[0][0] = 0.1f;
-        p.p[1][0] = ClarityStrength(Value(S::eDETAIL_MICRODETAIL));
-        SetToneCurve(p, 2, Value(S::eDETAIL_MICRODETAIL_SHADOWS), Value(S::eDETAIL_MICRODETAIL_MIDTONES),
-                     Value(S::eDETAIL_MICRODETAIL_LIGHTS));
-        SetLayer(p, 3, 0, 100);
-        if (!Kernel("MP_calcPixelLocalContrast", 4, w(eMicroDetail), 1.0f, p))
-            return false;
-    }
-    if (step(eColorDynamic)) {
-        p.p[0][0] = Value(S::eCOLOR_DYNAMIC);
-        SetFlatCurve(p, 1);
-        SetLayer(p, 2, 0, 100);
-        if (!Kernel("MP_calcPixelColorVibrance", 3, w(eColorDynamic), 1.0f, p))
-            return false;
-    }
-    if (step(eColorIntensity)) {
-        p.p[0][0] = Value(S::eCOLOR_INTENSITY);
-        SetFlatCurve(p, 1);
-        SetLayer(p, 2, 0, 100);
-        if (!Kernel("MP_calcPixelColorIntensity", 3, w(eColorIntensity), 1.0f, p))
-            return false;
-    }
-    if (step(ePalette)) {
-        const V values[8] = {S::ePALETTE_RED,  S::ePALETTE_ORANGE, S::ePALETTE_YELLOW, S::ePALETTE_GREEN,
-                             S::ePALETTE_CYAN, S::ePALETTE_BLUE,   S::ePALETTE_PURPLE, S::ePALETTE_MAGENTA};
-        for (int i = 0; i < 8; ++i)
-            p.p[i][0] = Value(values[i]);
-        SetLayer(p, 8, 0, 100);
-        if (!Kernel("MP_calcPixelColorPalette", 9, w(ePalette), 1.0f, p))
-            return false;
-    }
-    if (step(eColorLightsShadows)) {
-        p.p[0][0] = Value(S::eCOLOR_LIGHTS);
-        p.p[1][0] = Value(S::eCOLOR_SHADOWS);
-        SetLayer(p, 2, 0, 100);
-        if (!Kernel("MP_calcPixelColorLightShadow", 3, w(eColorLightsShadows), 1.0f, p))
-            return false;
-    }
-    if (step(eVignette)) {
-        const float v = 2.0f * (Value(S::eDISTORTION_VIGNETTE) - 0.5f);
-        const float sign = v < 0.0f ? -1.0f : (v > 0.0f ? 1.0f : 0.0f);
-        p.p[0][0] = 0.5f + 0.35f * sign * std::pow(std::fabs(v), 1.5f);
-        p.p[1][0] = 0.0f;
-        p.p[2][0] = 1.0f;
-        p.p[3][0] = 0.5f;
-        p.p[3][1] = 0.5f;
-        p.p[4][2] = 1.0f;
-        p.p[4][3] = 1.0f;
-        p.p[4][4] = 1.0f;
-        SetLayer(p, 5, 0, 100);
-        if (!Kernel("MP_calcPixelVignette", 6, w(eVignette), 1.0f, p))
-            return false;
-    }
-    if (step(eDistortion)) {
-        SetDistortionRows(p, m_d);
-        if (!Kernel("MP_calcPixelRAWGeometry", -1, w(eDistortion), 1.0f, p))
-            return false;
-    }
-    ApplyLuminanceWeights(settings);
-    if (step(eSharpen)) {
-        p.p[0][0] = sqrtScale * Value(S::eDENOISE_SHARPEN);
-        p.p[1][0] = q;
-        SetFlatCurve(p, 2);
-        SetLayer(p, 3, 0, 100);
-        if (!Kernel("MP_calcPixelHDLumSharpen", 4, w(eSharpen), 1.0f, p))
+    m_sqrtScale = std::sqrt(p.previewscalingfactor);
+    m_quality = std::min(Value(S::eDENOISE_QUALITY) + 0.001f, 1.0f);
+    for (int s = 0; s < eStepCount; ++s) {
+        // Clarity and sharpening weigh the channels by the options'
+        // luminance weights, whatever the steps before them left set.
+        if (s == eClarity || s == eSharpen)
+            ApplyLuminanceWeights(settings);
+        if (plan.run[s] && !(this->*kSteps[s])(p, plan.weight[s]))
             return false;
     }
     return true;
+}
+
+bool CChain::Noise(MP_Params &p, float weight)
+{
+    const float n = std::pow(Value(S::eDENOISE_NOISE), 1.2f);
+    p.p[0][0] = n * m_sqrtScale;
+    p.p[1][0] = m_quality;
+    SetFlatCurve(p, 2);
+    SetLayer(p, 3, 0, 100);
+    if (!Kernel("MP_calcPixelDeNoiseLumHD", 4, weight, 0.75f, p))
+        return false;
+    p.p[0][0] = n * 0.33333f * m_sqrtScale;
+    p.p[1][0] = m_quality * 0.5f;
+    SetFlatCurve(p, 2);
+    SetLayer(p, 3, 0, 100);
+    return Kernel("MP_calcPixelDeNoiseLumHD", 4, weight, 0.25f, p);
+}
+
+bool CChain::ColorClouds(MP_Params &p, float weight)
+{
+    p.p[0][0] = 0.5f;
+    p.p[1][0] = Value(S::eDENOISE_COLORCLOUDS);
+    SetFlatCurve(p, 2);
+    SetLayer(p, 3, 0, 100);
+    return Kernel("MP_calcPixelColorClouds", 4, weight, 1.0f, p);
+}
+
+bool CChain::Banding(MP_Params &p, float weight)
+{
+    p.p[0][0] = 1.0f;
+    p.p[1][0] = Value(S::eDENOISE_BANDING);
+    SetFlatCurve(p, 2);
+    SetLayer(p, 3, 0, 100);
+    return Kernel("MP_calcPixelDeNoiseBanding", 4, weight, 1.0f, p);
+}
+
+bool CChain::Smoothing(MP_Params &p, float weight)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        p.p[0][0] = 0.1f;
+        p.p[1][0] = 0.25f - 0.1875f * std::pow(Value(S::eDENOISE_SMOOTH), 0.75f);
+        SetFlatCurve(p, 2);
+        SetLayer(p, 3, 0, 100);
+        if (!Kernel("MP_calcPixelLocalContrast", 4, weight, 0.5f, p))
+            return false;
+    }
+    return true;
+}
+
+bool CChain::HotPixels(MP_Params &p, float weight)
+{
+    p.p[0][0] = Value(S::eDENOISE_HOTPIXEL);
+    SetCurve(p, 1, 0.0f, 0.8f, 1.0f, 1.0f, 0.8f, 0.0f);
+    SetLayer(p, 2, 0, 100);
+    return Kernel("MP_calcPixelDeNoiseMedian", 3, weight, 1.0f, p);
+}
+
+bool CChain::Temperature(MP_Params &p, float weight)
+{
+    p.p[0][0] = Value(S::eWHITEBALANCE_TEMPERATURE);
+    SetFlatCurve(p, 1);
+    SetLayer(p, 2, 0, 100);
+    return Kernel("MP_calcPixelColorTemperature", 3, weight, 1.0f, p);
+}
+
+bool CChain::WhiteBalance(MP_Params &p, float weight)
+{
+    p.p[0][2] = Value(S::eWHITEBALANCE_RED);
+    p.p[0][3] = Value(S::eWHITEBALANCE_GREEN);
+    p.p[0][4] = Value(S::eWHITEBALANCE_BLUE);
+    SetLayer(p, 1, 0, 100);
+    return Kernel("MP_calcPixelWhitebalance", 2, weight, 1.0f, p);
+}
+
+bool CChain::Fringes(MP_Params &p, float weight)
+{
+    p.p[0][0] = Clamp01(Value(S::eCOLOR_CA_GREEN));
+    p.p[1][0] = Clamp01(Value(S::eCOLOR_CA_BLUE));
+    p.p[2][0] = Clamp01(Value(S::eCOLOR_CA_RED));
+    p.p[3][0] = 0.0f;
+    p.p[4][0] = 0.5f;
+    p.p[4][1] = 0.5f;
+    SetLayer(p, 5, 0, 100);
+    return Kernel("MP_calcPixelChromaticZoom", 6, weight, 1.0f, p);
+}
+
+bool CChain::Aberration(MP_Params &p, float weight)
+{
+    p.p[0][0] = 0.4f;
+    p.p[1][0] = Value(S::eCOLOR_ABERRATION);
+    SetLayer(p, 2, 0, 100);
+    return Kernel("MP_calcPixelChromaticAberration", 3, weight, 1.0f, p);
+}
+
+bool CChain::ColorBalance(MP_Params &p, float weight)
+{
+    p.p[0][0] = 0.5f + (Value(S::eCOLORBALANCE_CR) - 0.5f) * 0.5f;
+    p.p[1][0] = 0.5f + (Value(S::eCOLORBALANCE_MG) - 0.5f) * 0.5f;
+    p.p[2][0] = 0.5f + (Value(S::eCOLORBALANCE_YB) - 0.5f) * 0.5f;
+    SetLayer(p, 3, 0, 100);
+    return Kernel("MP_calcPixelColorBalance", 4, weight, 1.0f, p);
+}
+
+bool CChain::BlackWhiteBalance(MP_Params &p, float weight)
+{
+    const V values[8] = {S::eCOLORBALANCE_WHITE,    S::eCOLORBALANCE_WHITE_CR, S::eCOLORBALANCE_WHITE_MG,
+                         S::eCOLORBALANCE_WHITE_YB, S::eCOLORBALANCE_BLACK,    S::eCOLORBALANCE_BLACK_CR,
+                         S::eCOLORBALANCE_BLACK_MG, S::eCOLORBALANCE_BLACK_YB};
+    for (int i = 0; i < 8; ++i)
+        p.p[i][0] = Value(values[i]);
+    SetLayer(p, 8, 0, 100);
+    return Kernel("MP_calcPixelBWcorrection", 9, weight, 1.0f, p);
+}
+
+bool CChain::Brilliance(MP_Params &p, float weight)
+{
+    const float brilliance = Value(S::eEXPOSE_BRILLIANCE);
+    const float average =
+        MP_UI_GetAverageLuminance(m_picture, static_cast<float>(m_width), static_cast<float>(m_height));
+    p.p[0][0] = std::pow(average, 1.5f) * brilliance;
+    SetLayer(p, 1, 0, 100);
+    const size_t values = static_cast<size_t>(m_width) * m_height * 3;
+    MP_Buffer16 before = MP_Malloc16(values);
+    if (before)
+        std::memcpy(before.get(), m_picture, values * sizeof(unsigned short));
+    else {
+        std::printf("CalcRAWAdjustOnBuffer: no buffer for the brilliance mix, result left unmixed\n");
+        std::fflush(stdout);
+    }
+    if (!Kernel("MP_calcPixelWeighedBW", 2, weight, 1.0f, p))
+        return false;
+    if (before) {
+        const int k = static_cast<int>(16384.0f * std::sqrt(brilliance));
+        const uint16_t *b = before.get();
+        for (size_t i = 0; i < values; ++i)
+            m_picture[i] = static_cast<unsigned short>(
+                (static_cast<int64_t>(b[i]) * (16384 - k) + static_cast<int64_t>(m_picture[i]) * k) >> 14);
+    }
+    return true;
+}
+
+bool CChain::GammaContrast(MP_Params &p, float weight)
+{
+    p.p[0][0] = 0.5f;
+    p.p[1][0] = Value(S::eEXPOSE_CONTRAST);
+    p.p[2][0] = 0.5f + (Value(S::eEXPOSE_GAMMA) - 0.5f) * 0.5f;
+    SetFlatCurve(p, 3);
+    SetLayer(p, 4, 0, 100);
+    return Kernel("MP_calcPixelBasicTools", 5, weight, 1.0f, p);
+}
+
+bool CChain::DynamicBrightness(MP_Params &p, float weight)
+{
+    const float v = Value(S::eEXPOSE_DYN_BRIGHTNESS);
+    p.p[0][0] = v;
+    p.p[1][0] = 0.0f;
+    SetLayer(p, 2, 0, 200.0f * std::fabs(v - 0.5f));
+    return Kernel("MP_calcPixelDynamicLuminance", 3, weight, 1.0f, p);
+}
+
+bool CChain::LightsShadows(MP_Params &p, float weight)
+{
+    p.p[0][0] = 1.0f;
+    p.p[1][0] = 0.0f;
+    p.p[2][0] = Value(S::eEXPOSE_LIGHTS);
+    p.p[3][0] = Value(S::eEXPOSE_SHADOWS);
+    SetLayer(p, 4, 0, 100);
+    return Kernel("MP_calcPixelLightShadow", 5, weight, 1.0f, p);
+}
+
+bool CChain::BlackWhitePoint(MP_Params &p, float weight)
+{
+    p.p[0][0] = Value(S::eEXPOSE_BLACKPOINT);
+    p.p[1][0] = Value(S::eEXPOSE_WHITEPOINT);
+    SetLayer(p, 2, 0, 100);
+    return Kernel("MP_calcPixelmanualbwpoint", 3, weight, 1.0f, p);
+}
+
+bool CChain::Clarity(MP_Params &p, float weight)
+{
+    p.p[0][0] = 1.0f;
+    p.p[1][0] = ClarityStrength(Value(S::eDETAIL_CLARITY));
+    SetToneCurve(p, 2, Value(S::eDETAIL_CLARITY_SHADOWS), Value(S::eDETAIL_CLARITY_MIDTONES),
+                 Value(S::eDETAIL_CLARITY_LIGHTS));
+    SetLayer(p, 3, 0, 100);
+    return Kernel("MP_calcPixelLocalContrast", 4, weight, 1.0f, p);
+}
+
+bool CChain::MicroDetail(MP_Params &p, float weight)
+{
+    p.p[0][0] = 0.1f;
+    p.p[1][0] = ClarityStrength(Value(S::eDETAIL_MICRODETAIL));
+    SetToneCurve(p, 2, Value(S::eDETAIL_MICRODETAIL_SHADOWS), Value(S::eDETAIL_MICRODETAIL_MIDTONES),
+                 Value(S::eDETAIL_MICRODETAIL_LIGHTS));
+    SetLayer(p, 3, 0, 100);
+    return Kernel("MP_calcPixelLocalContrast", 4, weight, 1.0f, p);
+}
+
+bool CChain::ColorDynamic(MP_Params &p, float weight)
+{
+    p.p[0][0] = Value(S::eCOLOR_DYNAMIC);
+    SetFlatCurve(p, 1);
+    SetLayer(p, 2, 0, 100);
+    return Kernel("MP_calcPixelColorVibrance", 3, weight, 1.0f, p);
+}
+
+bool CChain::ColorIntensity(MP_Params &p, float weight)
+{
+    p.p[0][0] = Value(S::eCOLOR_INTENSITY);
+    SetFlatCurve(p, 1);
+    SetLayer(p, 2, 0, 100);
+    return Kernel("MP_calcPixelColorIntensity", 3, weight, 1.0f, p);
+}
+
+bool CChain::Palette(MP_Params &p, float weight)
+{
+    const V values[8] = {S::ePALETTE_RED,  S::ePALETTE_ORANGE, S::ePALETTE_YELLOW, S::ePALETTE_GREEN,
+                         S::ePALETTE_CYAN, S::ePALETTE_BLUE,   S::ePALETTE_PURPLE, S::ePALETTE_MAGENTA};
+    for (int i = 0; i < 8; ++i)
+        p.p[i][0] = Value(values[i]);
+    SetLayer(p, 8, 0, 100);
+    return Kernel("MP_calcPixelColorPalette", 9, weight, 1.0f, p);
+}
+
+bool CChain::ColorLightsShadows(MP_Params &p, float weight)
+{
+    p.p[0][0] = Value(S::eCOLOR_LIGHTS);
+    p.p[1][0] = Value(S::eCOLOR_SHADOWS);
+    SetLayer(p, 2, 0, 100);
+    return Kernel("MP_calcPixelColorLightShadow", 3, weight, 1.0f, p);
+}
+
+bool CChain::Vignette(MP_Params &p, float weight)
+{
+    const float v = 2.0f * (Value(S::eDISTORTION_VIGNETTE) - 0.5f);
+    const float sign = v < 0.0f ? -1.0f : (v > 0.0f ? 1.0f : 0.0f);
+    p.p[0][0] = 0.5f + 0.35f * sign * std::pow(std::fabs(v), 1.5f);
+    p.p[1][0] = 0.0f;
+    p.p[2][0] = 1.0f;
+    p.p[3][0] = 0.5f;
+    p.p[3][1] = 0.5f;
+    p.p[4][2] = 1.0f;
+    p.p[4][3] = 1.0f;
+    p.p[4][4] = 1.0f;
+    SetLayer(p, 5, 0, 100);
+    return Kernel("MP_calcPixelVignette", 6, weight, 1.0f, p);
+}
+
+bool CChain::Distortion(MP_Params &p, float weight)
+{
+    SetDistortionRows(p, m_d);
+    return Kernel("MP_calcPixelRAWGeometry", -1, weight, 1.0f, p);
+}
+
+bool CChain::Sharpen(MP_Params &p, float weight)
+{
+    p.p[0][0] = m_sqrtScale * Value(S::eDENOISE_SHARPEN);
+    p.p[1][0] = m_quality;
+    SetFlatCurve(p, 2);
+    SetLayer(p, 3, 0, 100);
+    return Kernel("MP_calcPixelHDLumSharpen", 4, weight, 1.0f, p);
 }
 } // namespace
 
