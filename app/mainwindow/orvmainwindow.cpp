@@ -330,12 +330,14 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     // operator dock's and follows the show-info action with its help panel.
     stepStart = MP_UI_GetActualTime();
     m_pRAWDevelopmentWindow = new OrvRAWDevelopmentWindow(this);
-    m_pRAWDevelopmentWindow->m_pDeGhostPeer = m_pOrvOperatorDock;
-    m_pRAWDevelopmentWindow->m_fnShowInfoChecked = [this] { return m_pInfoAct && m_pInfoAct->isChecked(); };
-    m_pRAWDevelopmentWindow->m_fnSetShowInfoChecked = [this](bool checked) {
+    OrvRAWDevelopmentWindow::SHost rawDevelopmentHost;
+    rawDevelopmentHost.deGhostPeer = m_pOrvOperatorDock;
+    rawDevelopmentHost.showInfoChecked = [this] { return m_pInfoAct && m_pInfoAct->isChecked(); };
+    rawDevelopmentHost.setShowInfoChecked = [this](bool checked) {
         if (m_pInfoAct && m_pInfoAct->isChecked() != checked)
             SetShowInfoActChecked(checked);
     };
+    m_pRAWDevelopmentWindow->SetHost(std::move(rawDevelopmentHost));
     writeTimingLine(stepStart, "createRAWDevelopmentWindow");
 
     // Step 22: the about window, run from the information menu.

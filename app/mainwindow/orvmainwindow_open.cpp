@@ -268,7 +268,7 @@ bool OrvMainWindow::prepareExposureSeries()
         // The RAW development options before every new document, when the
         // user asked for them: the load goes on only when confirmed.
         if (MP_UI_GetRawDevOnLoadMode() == 1 && m_pRAWDevelopmentWindow &&
-            m_pRAWDevelopmentWindow->m_pShowAgainCheckBox->isChecked())
+            m_pRAWDevelopmentWindow->ShowAgainCheckBox()->isChecked())
             result = rawDevelopment();
         if (m_pOrvOperatorDock)
             m_pOrvOperatorDock->SetDeGhostValuesFromRAWDevelopment();

@@ -36,7 +36,7 @@ bool OrvMainWindow::rawDevelopment()
         return false;
     // Confirming closes the dialog as a rejection; its flag tells.
     m_pRAWDevelopmentWindow->exec();
-    const bool confirmed = m_pRAWDevelopmentWindow->m_bConfirmed;
+    const bool confirmed = m_pRAWDevelopmentWindow->Confirmed();
     if (MP_UI_GetShowExecuteKernelOutput())
         std::printf("rawDevelopment: %d\n", confirmed ? 1 : 0);
     return confirmed;

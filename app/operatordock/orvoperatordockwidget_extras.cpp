@@ -142,7 +142,7 @@ void OrvOperatorDockWidget::MirrorDeGhostToRAWDevelopment() const
 {
     // The RAW development window takes the values into its twins and
     // publishes them to the loading code.
-    if (g_pRAWDevelopment && g_pRAWDevelopment->m_pDeGhostPeer == this) {
+    if (g_pRAWDevelopment && g_pRAWDevelopment->Host().deGhostPeer == this) {
         g_pRAWDevelopment->SetDeGhostValuesFromHDROperator();
         return;
     }

@@ -19,6 +19,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class OrvSlider;
 class QBoxLayout;
@@ -89,11 +91,119 @@ public:
     // The options as the loading code reads them, from the controls.
     SRawLoadSettings CurrentLoadSettings() const;
 
-    // Set by the main window: its operator dock, the check state of its
-    // show-info action and a setter for it. Null: none.
-    IRawDevelopmentDeGhostPeer *m_pDeGhostPeer = nullptr;
-    std::function<bool()> m_fnShowInfoChecked;
-    std::function<void(bool)> m_fnSetShowInfoChecked;
+    // What the dialog needs of the main window: its operator dock, the check
+    // state of its show-info action and a setter for it. Unset entries: none.
+    struct SHost
+    {
+        IRawDevelopmentDeGhostPeer *deGhostPeer = nullptr;
+        std::function<bool()> showInfoChecked;
+        std::function<void(bool)> setShowInfoChecked;
+    };
+    void SetHost(SHost host) { m_Host = std::move(host); }
+    const SHost &Host() const { return m_Host; }
+
+    // The controls and the state of the last run.
+    QGroupBox *ImageTypeGroupBox() const { return m_pImageTypeGroupBox; }
+    QPushButton *Typ2Button() const { return m_pTyp2Button; }
+    QPushButton *Typ3Button() const { return m_pTyp3Button; }
+    QPushButton *Typ4Button() const { return m_pTyp4Button; }
+    QPushButton *Typ7Button() const { return m_pTyp7Button; }
+    QGroupBox *ScaleGroupBox() const { return m_pScaleGroupBox; }
+    QDoubleSpinBox *ScaleSpinBox() const { return m_pScaleSpinBox; }
+    GUI::CComboBox *ScaleComboBox() const { return m_pScaleComboBox; }
+    QGroupBox *ColorspaceGroupBox() const { return m_pColorspaceGroupBox; }
+    GUI::CComboBox *ColorspaceComboBox() const { return m_pColorspaceComboBox; }
+    QGroupBox *RAWOptionsGroupBox() const { return m_pRAWOptionsGroupBox; }
+    QCheckBox *RAWOptimizeCheckBox() const { return m_pRAWOptimizeCheckBox; }
+    QGroupBox *WhiteBalanceGroupBox() const { return m_pWhiteBalanceGroupBox; }
+    QListWidget *WhiteBalanceListWidget() const { return m_pWhiteBalanceListWidget; }
+    OrvWhiteBalanceSpinBox *WhiteBalanceSpinBox() const { return m_pWhiteBalanceSpinBox; }
+    OrvWhiteBalanceLabel *WhiteBalanceColorLabel() const { return m_pWhiteBalanceColorLabel; }
+    // The temperature last painted into the strip, in kelvin; negative for
+    // "automatisch".
+    float WhiteBalanceTemperature() const { return m_fWhiteBalanceTemperature; }
+    QGroupBox *DenoiseGroupBox() const { return m_pDenoiseGroupBox; }
+    QPushButton *DenoiseQualityButton1() const { return m_pDenoiseQualityButton1; }
+    QPushButton *DenoiseQualityButton2() const { return m_pDenoiseQualityButton2; }
+    QPushButton *DenoiseQualityButton3() const { return m_pDenoiseQualityButton3; }
+    OrvSlider *DenoiseSlider() const { return m_pDenoiseSlider; }
+    QCheckBox *DenoiseDarkCheckBox() const { return m_pDenoiseDarkCheckBox; }
+    QGroupBox *OptimizeGroupBox() const { return m_pOptimizeGroupBox; }
+    QCheckBox *OptimizeExposureCheckBox() const { return m_pOptimizeExposureCheckBox; }
+    QCheckBox *OptimizeUseSensorDataCheckBox() const { return m_pOptimizeUseSensorDataCheckBox; }
+    QGroupBox *AlignmentGroupBox() const { return m_pAlignmentGroupBox; }
+    QPushButton *AlignmentQualityButton1() const { return m_pAlignmentQualityButton1; }
+    QPushButton *AlignmentQualityButton2() const { return m_pAlignmentQualityButton2; }
+    QPushButton *AlignmentQualityButton3() const { return m_pAlignmentQualityButton3; }
+    QPushButton *AlignmentQualityButton4() const { return m_pAlignmentQualityButton4; }
+    QCheckBox *AlignmentRotateCheckBox() const { return m_pAlignmentRotateCheckBox; }
+    QCheckBox *AlignmentMicroDetailsCheckBox() const { return m_pAlignmentMicroDetailsCheckBox; }
+    OrvSlider *AlignmentSearchRadiusSlider() const { return m_pAlignmentSearchRadiusSlider; }
+    OrvSlider *AlignmentAccuracySlider() const { return m_pAlignmentAccuracySlider; }
+    QCheckBox *AlignmentAlignGeneticCheckBox() const { return m_pAlignmentAlignGeneticCheckBox; }
+    GUI::CComboBox *AlignmentReduceArtifactsComboBox() const { return m_pAlignmentReduceArtifactsComboBox; }
+    QGroupBox *DeGhostGroupBox() const { return m_pDeGhostGroupBox; }
+    QCheckBox *DeGhostLocalCheckBox() const { return m_pDeGhostLocalCheckBox; }
+    GUI::CComboBox *DeGhostLocalComboBox() const { return m_pDeGhostLocalComboBox; }
+    OrvSlider *DeGhostBlendSlider() const { return m_pDeGhostBlendSlider; }
+    OrvSlider *DeGhostSlider() const { return m_pDeGhostSlider; }
+    QCheckBox *DeGhostPanoramaCheckBox() const { return m_pDeGhostPanoramaCheckBox; }
+    QPushButton *ConfirmButton() const { return m_pConfirmButton; }
+    QPushButton *DefaultButton() const { return m_pDefaultButton; }
+    QCheckBox *ShowAgainCheckBox() const { return m_pShowAgainCheckBox; }
+    // The confirm button was clicked since the dialog was last shown.
+    bool Confirmed() const { return m_bConfirmed; }
+
+signals:
+    void closed();
+
+public slots:
+    void whiteBalanceSelected(int row);
+    void whiteBalanceSelected(f32 fValue);
+    void whiteBalanceSpinboxUpdated();
+    void whiteBalanceSpinboxChanged();
+    void alignmentAlgorithmSelected();
+    void confirmClicked();
+    void defaultClicked();
+    void imageTypeClicked();
+    void deGhostLocalClicked();
+    void denoiseQualityClicked();
+    void alignQualityClicked();
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BuildImageTypeGroup(QBoxLayout *row);
+    void BuildScaleGroup(QBoxLayout *column);
+    void BuildColourSpaceGroup(QBoxLayout *column);
+    void BuildWhiteBalanceGroup(QBoxLayout *column);
+    void BuildRawOptionsGroup(QBoxLayout *column);
+    void BuildDenoiseGroup(QBoxLayout *column);
+    void BuildOptimizeGroup(QBoxLayout *column);
+    void BuildAlignmentGroup(QBoxLayout *column);
+    void BuildDeGhostGroup(QBoxLayout *column);
+    void BuildBottomRow(QBoxLayout *content);
+    void Connect();
+    void ConnectPublishing();
+    void TintLightSources();
+
+    std::array<QPushButton *, 9> ImageTypeButtons() const;
+    // The six checkable option groups, colour space to deghosting, and their
+    // remembered states.
+    std::array<QGroupBox *, 6> OptionGroups() const;
+    std::array<bool *, 6> OptionGroupStates();
+    // Publishes the options to the loading code.
+    void Publish() const;
+    // The keys of rawdev.ini with their controls.
+    struct SSettingsKey;
+    std::vector<SSettingsKey> SettingsKeys() const;
+
+    // Not published while the defaults or the file are being applied.
+    bool m_bPublishing = true;
+
+    SHost m_Host;
 
     QGroupBox *m_pImageTypeGroupBox = nullptr;
     QPushButton *m_pTyp1Button = nullptr;
@@ -168,52 +278,6 @@ public:
     QCheckBox *m_pShowAgainCheckBox = nullptr;
     // The confirm button was clicked since the dialog was last shown.
     bool m_bConfirmed = false;
-
-signals:
-    void closed();
-
-public slots:
-    void whiteBalanceSelected(int row);
-    void whiteBalanceSelected(f32 fValue);
-    void whiteBalanceSpinboxUpdated();
-    void whiteBalanceSpinboxChanged();
-    void alignmentAlgorithmSelected();
-    void confirmClicked();
-    void defaultClicked();
-    void imageTypeClicked();
-    void deGhostLocalClicked();
-    void denoiseQualityClicked();
-    void alignQualityClicked();
-    void done(int r) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void BuildImageTypeGroup(QBoxLayout *row);
-    void BuildScaleGroup(QBoxLayout *column);
-    void BuildColourSpaceGroup(QBoxLayout *column);
-    void BuildWhiteBalanceGroup(QBoxLayout *column);
-    void BuildRawOptionsGroup(QBoxLayout *column);
-    void BuildDenoiseGroup(QBoxLayout *column);
-    void BuildOptimizeGroup(QBoxLayout *column);
-    void BuildAlignmentGroup(QBoxLayout *column);
-    void BuildDeGhostGroup(QBoxLayout *column);
-    void BuildBottomRow(QBoxLayout *content);
-    void Connect();
-    void ConnectPublishing();
-    void TintLightSources();
-
-    std::array<QPushButton *, 9> ImageTypeButtons() const;
-    // The six checkable option groups, colour space to deghosting, and their
-    // remembered states.
-    std::array<QGroupBox *, 6> OptionGroups() const;
-    std::array<bool *, 6> OptionGroupStates();
-    // Publishes the options to the loading code.
-    void Publish() const;
-
-    // Not published while the defaults or the file are being applied.
-    bool m_bPublishing = true;
 };
 
 // The dialog; null until it is constructed.

@@ -62,18 +62,6 @@ const char *const kKelvinBoxTyping =
     "QSpinBox { color: black; } QSpinBox::up-button { width: 0px; height: 0px; } QSpinBox::down-button { width: "
     "0px; height: 0px; }";
 
-// One key of rawdev.ini: the control it belongs to and how its value is
-// kept. Combo boxes carry the default index that replaces one outside their
-// item list.
-struct SKey
-{
-    enum EKind { eChecked, eIndex, ePercent, eSlider };
-    QString name;
-    EKind kind;
-    QObject *control;
-    int defaultIndex = 0;
-};
-
 // A truth value as the settings class writes it ("true"/"false"), or a
 // number; nothing else.
 std::optional<bool> ReadBool(const QString &text)
@@ -111,56 +99,73 @@ QString OrvRAWDevelopmentWindow::UserFolder()
     return QDir::homePath() + QStringLiteral("/Acutix Pro/");
 }
 
-// The 48 keys in the order they are read and written.
-static std::vector<SKey> SettingsKeys(const OrvRAWDevelopmentWindow &w)
+// One key of rawdev.ini: the control it belongs to and how its value is
+// kept. Combo boxes carry the default index that replaces one outside their
+// item list.
+struct OrvRAWDevelopmentWindow::SSettingsKey
 {
-    std::vector<SKey> keys;
-    const QPushButton *types[] = {w.m_pTyp1Button, w.m_pTyp2Button, w.m_pTyp3Button, w.m_pTyp4Button, w.m_pTyp5Button,
-                                  w.m_pTyp6Button, w.m_pTyp7Button, w.m_pTyp8Button, w.m_pTyp9Button};
-    for (int i = 0; i < 9; ++i)
-        keys.push_back({QStringLiteral("Typ%1Button").arg(i + 1), SKey::eChecked, const_cast<QPushButton *>(types[i])});
-    auto add = [&keys](const char *name, SKey::EKind kind, QObject *control, int defaultIndex = 0) {
+    enum EKind
+    {
+        eChecked,
+        eIndex,
+        ePercent,
+        eSlider
+    };
+    QString name;
+    EKind kind;
+    QObject *control;
+    int defaultIndex = 0;
+};
+
+// The 48 keys in the order they are read and written.
+std::vector<OrvRAWDevelopmentWindow::SSettingsKey> OrvRAWDevelopmentWindow::SettingsKeys() const
+{
+    std::vector<SSettingsKey> keys;
+    const std::array<QPushButton *, 9> types = ImageTypeButtons();
+    for (size_t i = 0; i < types.size(); ++i)
+        keys.push_back({QStringLiteral("Typ%1Button").arg(i + 1), SSettingsKey::eChecked, types[i]});
+    auto add = [&keys](const char *name, SSettingsKey::EKind kind, QObject *control, int defaultIndex = 0) {
         keys.push_back({QLatin1String(name), kind, control, defaultIndex});
     };
-    add("m_pColorspaceGroupBox", SKey::eChecked, w.m_pColorspaceGroupBox);
-    add("m_pColorspaceComboBox", SKey::eIndex, w.m_pColorspaceComboBox, 1);
-    add("m_pOrientationCheckBox", SKey::eChecked, w.m_pOrientationCheckBox);
-    add("m_pRAWOptimizeCheckBox", SKey::eChecked, w.m_pRAWOptimizeCheckBox);
-    add("m_pScaleSpinBox", SKey::ePercent, w.m_pScaleSpinBox);
-    add("m_pScaleComboBox", SKey::eIndex, w.m_pScaleComboBox, 4);
-    add("m_pWhiteBalanceGroupBox", SKey::eChecked, w.m_pWhiteBalanceGroupBox);
-    add("m_pDenoiseGroupBox", SKey::eChecked, w.m_pDenoiseGroupBox);
-    add("m_pDenoiseQualityButton1", SKey::eChecked, w.m_pDenoiseQualityButton1);
-    add("m_pDenoiseQualityButton2", SKey::eChecked, w.m_pDenoiseQualityButton2);
-    add("m_pDenoiseQualityButton3", SKey::eChecked, w.m_pDenoiseQualityButton3);
-    add("m_pDenoiseSlider", SKey::eSlider, w.m_pDenoiseSlider);
-    add("m_pDenoiseDarkCheckBox", SKey::eChecked, w.m_pDenoiseDarkCheckBox);
-    add("m_pDenoiseHotPixelCheckBox", SKey::eChecked, w.m_pDenoiseHotPixelCheckBox);
-    add("m_pOptimizeGroupBox", SKey::eChecked, w.m_pOptimizeGroupBox);
-    add("m_pOptimizeExposureCheckBox", SKey::eChecked, w.m_pOptimizeExposureCheckBox);
-    add("m_pOptimizeDarkGreyCheckBox", SKey::eChecked, w.m_pOptimizeDarkGreyCheckBox);
-    add("m_pOptimizeLightsCheckBox", SKey::eChecked, w.m_pOptimizeLightsCheckBox);
-    add("m_pOptimizeUseSensorDataCheckBox", SKey::eChecked, w.m_pOptimizeUseSensorDataCheckBox);
-    add("m_pAlignmentGroupBox", SKey::eChecked, w.m_pAlignmentGroupBox);
-    add("m_pAlignmentQualityButton1", SKey::eChecked, w.m_pAlignmentQualityButton1);
-    add("m_pAlignmentQualityButton2", SKey::eChecked, w.m_pAlignmentQualityButton2);
-    add("m_pAlignmentQualityButton3", SKey::eChecked, w.m_pAlignmentQualityButton3);
-    add("m_pAlignmentQualityButton4", SKey::eChecked, w.m_pAlignmentQualityButton4);
-    add("m_pAlignmentAutoCropCheckBox", SKey::eChecked, w.m_pAlignmentAutoCropCheckBox);
-    add("m_pAlignmentReduceArtifactsComboBox", SKey::eIndex, w.m_pAlignmentReduceArtifactsComboBox, 0);
-    add("m_pAlignmentDisplacementCheckBox", SKey::eChecked, w.m_pAlignmentDisplacementCheckBox);
-    add("m_pAlignmentRotateCheckBox", SKey::eChecked, w.m_pAlignmentRotateCheckBox);
-    add("m_pAlignmentZoomCheckBox", SKey::eChecked, w.m_pAlignmentZoomCheckBox);
-    add("m_pAlignmentDetailCheckBox", SKey::eChecked, w.m_pAlignmentDetailCheckBox);
-    add("m_pAlignmentMicroDetailsCheckBox", SKey::eChecked, w.m_pAlignmentMicroDetailsCheckBox);
-    add("m_pAlignmentAlignGeneticCheckBox", SKey::eChecked, w.m_pAlignmentAlignGeneticCheckBox);
-    add("m_pDeGhostGroupBox", SKey::eChecked, w.m_pDeGhostGroupBox);
-    add("m_pDeGhostLocalCheckBox", SKey::eChecked, w.m_pDeGhostLocalCheckBox);
-    add("m_pDeGhostLocalComboBox", SKey::eIndex, w.m_pDeGhostLocalComboBox, 2);
-    add("m_pDeGhostBlendSlider", SKey::eSlider, w.m_pDeGhostBlendSlider);
-    add("m_pDeGhostSlider", SKey::eSlider, w.m_pDeGhostSlider);
-    add("m_pDeGhostPanoramaCheckBox", SKey::eChecked, w.m_pDeGhostPanoramaCheckBox);
-    add("m_pShowAgainCheckBox", SKey::eChecked, w.m_pShowAgainCheckBox);
+    add("m_pColorspaceGroupBox", SSettingsKey::eChecked, m_pColorspaceGroupBox);
+    add("m_pColorspaceComboBox", SSettingsKey::eIndex, m_pColorspaceComboBox, 1);
+    add("m_pOrientationCheckBox", SSettingsKey::eChecked, m_pOrientationCheckBox);
+    add("m_pRAWOptimizeCheckBox", SSettingsKey::eChecked, m_pRAWOptimizeCheckBox);
+    add("m_pScaleSpinBox", SSettingsKey::ePercent, m_pScaleSpinBox);
+    add("m_pScaleComboBox", SSettingsKey::eIndex, m_pScaleComboBox, 4);
+    add("m_pWhiteBalanceGroupBox", SSettingsKey::eChecked, m_pWhiteBalanceGroupBox);
+    add("m_pDenoiseGroupBox", SSettingsKey::eChecked, m_pDenoiseGroupBox);
+    add("m_pDenoiseQualityButton1", SSettingsKey::eChecked, m_pDenoiseQualityButton1);
+    add("m_pDenoiseQualityButton2", SSettingsKey::eChecked, m_pDenoiseQualityButton2);
+    add("m_pDenoiseQualityButton3", SSettingsKey::eChecked, m_pDenoiseQualityButton3);
+    add("m_pDenoiseSlider", SSettingsKey::eSlider, m_pDenoiseSlider);
+    add("m_pDenoiseDarkCheckBox", SSettingsKey::eChecked, m_pDenoiseDarkCheckBox);
+    add("m_pDenoiseHotPixelCheckBox", SSettingsKey::eChecked, m_pDenoiseHotPixelCheckBox);
+    add("m_pOptimizeGroupBox", SSettingsKey::eChecked, m_pOptimizeGroupBox);
+    add("m_pOptimizeExposureCheckBox", SSettingsKey::eChecked, m_pOptimizeExposureCheckBox);
+    add("m_pOptimizeDarkGreyCheckBox", SSettingsKey::eChecked, m_pOptimizeDarkGreyCheckBox);
+    add("m_pOptimizeLightsCheckBox", SSettingsKey::eChecked, m_pOptimizeLightsCheckBox);
+    add("m_pOptimizeUseSensorDataCheckBox", SSettingsKey::eChecked, m_pOptimizeUseSensorDataCheckBox);
+    add("m_pAlignmentGroupBox", SSettingsKey::eChecked, m_pAlignmentGroupBox);
+    add("m_pAlignmentQualityButton1", SSettingsKey::eChecked, m_pAlignmentQualityButton1);
+    add("m_pAlignmentQualityButton2", SSettingsKey::eChecked, m_pAlignmentQualityButton2);
+    add("m_pAlignmentQualityButton3", SSettingsKey::eChecked, m_pAlignmentQualityButton3);
+    add("m_pAlignmentQualityButton4", SSettingsKey::eChecked, m_pAlignmentQualityButton4);
+    add("m_pAlignmentAutoCropCheckBox", SSettingsKey::eChecked, m_pAlignmentAutoCropCheckBox);
+    add("m_pAlignmentReduceArtifactsComboBox", SSettingsKey::eIndex, m_pAlignmentReduceArtifactsComboBox, 0);
+    add("m_pAlignmentDisplacementCheckBox", SSettingsKey::eChecked, m_pAlignmentDisplacementCheckBox);
+    add("m_pAlignmentRotateCheckBox", SSettingsKey::eChecked, m_pAlignmentRotateCheckBox);
+    add("m_pAlignmentZoomCheckBox", SSettingsKey::eChecked, m_pAlignmentZoomCheckBox);
+    add("m_pAlignmentDetailCheckBox", SSettingsKey::eChecked, m_pAlignmentDetailCheckBox);
+    add("m_pAlignmentMicroDetailsCheckBox", SSettingsKey::eChecked, m_pAlignmentMicroDetailsCheckBox);
+    add("m_pAlignmentAlignGeneticCheckBox", SSettingsKey::eChecked, m_pAlignmentAlignGeneticCheckBox);
+    add("m_pDeGhostGroupBox", SSettingsKey::eChecked, m_pDeGhostGroupBox);
+    add("m_pDeGhostLocalCheckBox", SSettingsKey::eChecked, m_pDeGhostLocalCheckBox);
+    add("m_pDeGhostLocalComboBox", SSettingsKey::eIndex, m_pDeGhostLocalComboBox, 2);
+    add("m_pDeGhostBlendSlider", SSettingsKey::eSlider, m_pDeGhostBlendSlider);
+    add("m_pDeGhostSlider", SSettingsKey::eSlider, m_pDeGhostSlider);
+    add("m_pDeGhostPanoramaCheckBox", SSettingsKey::eChecked, m_pDeGhostPanoramaCheckBox);
+    add("m_pShowAgainCheckBox", SSettingsKey::eChecked, m_pShowAgainCheckBox);
     return keys;
 }
 
@@ -174,17 +179,17 @@ void OrvRAWDevelopmentWindow::FromSettings(const QString &name)
     // leaves the defaults.
     if (file.Read(path)) {
         const bool publishing = std::exchange(m_bPublishing, false);
-        for (const SKey &key : SettingsKeys(*this)) {
+        for (const SSettingsKey &key : SettingsKeys()) {
             if (!file.Contains(key.name))
                 continue;
             const QString text = file.Value(key.name).toString();
             bool ok = false;
             switch (key.kind) {
-            case SKey::eChecked:
+            case SSettingsKey::eChecked:
                 if (const std::optional<bool> checked = ReadBool(text))
                     SetChecked(key.control, *checked);
                 break;
-            case SKey::eIndex: {
+            case SSettingsKey::eIndex: {
                 // Only an index of the item list; anything else is the
                 // default, so that no index outside the lists the loading
                 // code chooses from ever reaches it.
@@ -193,13 +198,13 @@ void OrvRAWDevelopmentWindow::FromSettings(const QString &name)
                 combo->setCurrentIndex(ok && index >= 0 && index < combo->count() ? index : key.defaultIndex);
                 break;
             }
-            case SKey::ePercent: {
+            case SSettingsKey::ePercent: {
                 const double value = text.trimmed().toDouble(&ok);
                 if (ok && std::isfinite(value))
                     static_cast<QDoubleSpinBox *>(key.control)->setValue(value);
                 break;
             }
-            case SKey::eSlider: {
+            case SSettingsKey::eSlider: {
                 const float value = text.trimmed().toFloat(&ok);
                 if (ok && std::isfinite(value))
                     static_cast<OrvSlider *>(key.control)->SetValueF(value);
@@ -217,18 +222,18 @@ bool OrvRAWDevelopmentWindow::ToSettings(const QString &name)
 {
     const QString path = UserFolder() + name + QStringLiteral(".ini");
     CIniFile file;
-    for (const SKey &key : SettingsKeys(*this)) {
+    for (const SSettingsKey &key : SettingsKeys()) {
         switch (key.kind) {
-        case SKey::eChecked:
+        case SSettingsKey::eChecked:
             file.SetValue(key.name, IsChecked(key.control));
             break;
-        case SKey::eIndex:
+        case SSettingsKey::eIndex:
             file.SetValue(key.name, static_cast<QComboBox *>(key.control)->currentIndex());
             break;
-        case SKey::ePercent:
+        case SSettingsKey::ePercent:
             file.SetValue(key.name, static_cast<QDoubleSpinBox *>(key.control)->value());
             break;
-        case SKey::eSlider:
+        case SSettingsKey::eSlider:
             file.SetValue(key.name, static_cast<OrvSlider *>(key.control)->GetValueF());
             break;
         }
@@ -396,9 +401,9 @@ void OrvRAWDevelopmentWindow::recoverGroupboxStates()
 
 void OrvRAWDevelopmentWindow::SetDeGhostValuesFromHDROperator()
 {
-    if (!m_pDeGhostPeer)
+    if (!m_Host.deGhostPeer)
         return;
-    const IRawDevelopmentDeGhostPeer::SDeGhostValues values = m_pDeGhostPeer->GetDeGhostValues();
+    const IRawDevelopmentDeGhostPeer::SDeGhostValues values = m_Host.deGhostPeer->GetDeGhostValues();
     const bool publishing = std::exchange(m_bPublishing, false);
     m_pDeGhostGroupBox->setChecked(values.group);
     m_pDeGhostLocalCheckBox->setChecked(values.local);
@@ -527,8 +532,8 @@ void OrvRAWDevelopmentWindow::showEvent(QShowEvent *event)
     // show-info action is checked.
     if (m_pHelpPanel)
         m_pHelpPanel->setHtml(g_pInfoDockWidget ? g_pInfoDockWidget->GetText() : help);
-    if (m_pHelpButton && m_fnShowInfoChecked)
-        m_pHelpButton->setChecked(m_fnShowInfoChecked());
+    if (m_pHelpButton && m_Host.showInfoChecked)
+        m_pHelpButton->setChecked(m_Host.showInfoChecked());
     OrvInfoDialog::showEvent(event);
 }
 
@@ -537,8 +542,8 @@ void OrvRAWDevelopmentWindow::confirmClicked()
     MP_UI_SetPainterPanoramaMode(m_pDeGhostPanoramaCheckBox->isChecked() ? 1 : 0);
     m_bConfirmed = true;
     Publish();
-    if (m_pDeGhostPeer)
-        m_pDeGhostPeer->SetDeGhostValuesFromRAWDevelopment();
+    if (m_Host.deGhostPeer)
+        m_Host.deGhostPeer->SetDeGhostValuesFromRAWDevelopment();
     // Closing rejects the dialog; m_bConfirmed carries the answer.
     close();
 }
@@ -547,12 +552,12 @@ void OrvRAWDevelopmentWindow::done(int r)
 {
     if (g_pInfoDockWidget)
         g_pInfoDockWidget->UpdateText(g_pInfoDockWidget->GetRestoreText());
-    if (m_pHelpButton && m_fnSetShowInfoChecked)
-        m_fnSetShowInfoChecked(m_pHelpButton->isChecked());
+    if (m_pHelpButton && m_Host.setShowInfoChecked)
+        m_Host.setShowInfoChecked(m_pHelpButton->isChecked());
     OrvInfoDialog::done(r);
     ToSettings(QLatin1String(pcSETTINGS_NAME));
     Publish();
-    if (m_pDeGhostPeer)
-        m_pDeGhostPeer->SetDeGhostValuesFromRAWDevelopment();
+    if (m_Host.deGhostPeer)
+        m_Host.deGhostPeer->SetDeGhostValuesFromRAWDevelopment();
     emit closed();
 }

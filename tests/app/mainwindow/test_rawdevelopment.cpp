@@ -115,10 +115,10 @@ protected:
     {
         WhenShown([&] {
             choose();
-            Click(m_pDialog->m_pConfirmButton);
+            Click(m_pDialog->ConfirmButton());
         });
         m_pWindow->m_pRawDevelopmentAct->trigger();
-        ASSERT_TRUE(m_pDialog->m_bConfirmed);
+        ASSERT_TRUE(m_pDialog->Confirmed());
         m_pWindow->loadImage(path);
         ASSERT_NE(m_pWindow->m_pExposureSeries, nullptr);
         opened = m_pWindow->m_pExposureSeries->m_pMaster;
@@ -127,7 +127,7 @@ protected:
     }
     void ChooseLight(const QString &name)
     {
-        QListWidget *list = m_pDialog->m_pWhiteBalanceListWidget;
+        QListWidget *list = m_pDialog->WhiteBalanceListWidget();
         const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         Click(list->viewport(), list->visualItemRect(items.first()).center());
@@ -166,9 +166,9 @@ TEST_F(RawDevelopmentInWindowTest, TheExtrasEntryOpensTheDialogAndNoonAndConfirm
     bool modal = false;
     WhenShown([&] {
         modal = m_pDialog->isModal();
-        SwitchOn(m_pDialog->m_pWhiteBalanceGroupBox);
+        SwitchOn(m_pDialog->WhiteBalanceGroupBox());
         ChooseLight(QStringLiteral("Mittagssonne"));
-        Click(m_pDialog->m_pConfirmButton);
+        Click(m_pDialog->ConfirmButton());
     });
     testing::internal::CaptureStdout();
     entry->trigger();
@@ -176,7 +176,7 @@ TEST_F(RawDevelopmentInWindowTest, TheExtrasEntryOpensTheDialogAndNoonAndConfirm
     MP_UI_SetShowExecuteKernelOutput(0);
     EXPECT_TRUE(modal);
     EXPECT_FALSE(m_pDialog->isVisible());
-    EXPECT_TRUE(m_pDialog->m_bConfirmed);
+    EXPECT_TRUE(m_pDialog->Confirmed());
     EXPECT_NE(out.find("rawDevelopment: 1"), std::string::npos) << out;
     const SRawLoadSettings published = RawLoadSettings();
     EXPECT_TRUE(published.whiteBalanceGroup);
@@ -226,10 +226,10 @@ TEST_F(RawDevelopmentInWindowTest, ACameraFileGetsThePrePassOfTheChosenOptions)
     const CExposure *opened = nullptr;
     ASSERT_NO_FATAL_FAILURE(Develop(path,
                                     [&] {
-                                        SwitchOn(m_pDialog->m_pWhiteBalanceGroupBox);
-                                        SwitchOn(m_pDialog->m_pColorspaceGroupBox);
+                                        SwitchOn(m_pDialog->WhiteBalanceGroupBox());
+                                        SwitchOn(m_pDialog->ColorspaceGroupBox());
                                         ChooseLight(QStringLiteral("Mittagssonne"));
-                                        m_pDialog->m_pColorspaceComboBox->setCurrentIndex(2);
+                                        m_pDialog->ColorspaceComboBox()->setCurrentIndex(2);
                                     },
                                     opened));
     const int w = plain.m_iWidth, h = plain.m_iHeight;
@@ -337,7 +337,7 @@ TEST_F(RawDevelopmentInWindowTest, ALightSourceRemovesItsCast)
         ASSERT_NO_FATAL_FAILURE(Develop(
             path,
             [&] {
-                SwitchOn(m_pDialog->m_pWhiteBalanceGroupBox);
+                SwitchOn(m_pDialog->WhiteBalanceGroupBox());
                 ChooseLight(QString::fromUtf8(c.light));
             },
             opened));
@@ -366,8 +366,8 @@ TEST_F(RawDevelopmentInWindowTest, OnLoadTheDialogComesBeforeTheDocument)
     const QString path = m_Files.Path(QStringLiteral("trip.jpg"));
     ASSERT_TRUE(WritePicture(path, FIF_JPEG, FIT_BITMAP, 320, 256, JPEG_QUALITYSUPERB));
     MP_UI_SetRawDevOnLoadMode(1);
-    m_pDialog->m_pShowAgainCheckBox->setChecked(true);
-    m_pDialog->m_pTyp4Button->click();
+    m_pDialog->ShowAgainCheckBox()->setChecked(true);
+    m_pDialog->Typ4Button()->click();
 
     WhenShown([&] { TestInput::SendKey(m_pDialog, Qt::Key_Escape); });
     m_pWindow->loadImage(path);
@@ -375,7 +375,7 @@ TEST_F(RawDevelopmentInWindowTest, OnLoadTheDialogComesBeforeTheDocument)
     EXPECT_EQ(m_pWindow->m_pExposureSeries, nullptr);
 
     m_bShownWithoutDocument = false;
-    WhenShown([&] { Click(m_pDialog->m_pConfirmButton); });
+    WhenShown([&] { Click(m_pDialog->ConfirmButton()); });
     m_pWindow->loadImage(path);
     EXPECT_TRUE(m_bShownWithoutDocument);
     ASSERT_NE(m_pWindow->m_pExposureSeries, nullptr);
@@ -383,11 +383,11 @@ TEST_F(RawDevelopmentInWindowTest, OnLoadTheDialogComesBeforeTheDocument)
 
     // Without the switch, or with the mode off, no dialog: a load goes on.
     ASSERT_TRUE(m_pWindow->newProject());
-    m_pDialog->m_pShowAgainCheckBox->setChecked(false);
+    m_pDialog->ShowAgainCheckBox()->setChecked(false);
     m_pWindow->loadImage(path);
     EXPECT_NE(m_pWindow->m_pExposureSeries, nullptr);
     ASSERT_TRUE(m_pWindow->newProject());
-    m_pDialog->m_pShowAgainCheckBox->setChecked(true);
+    m_pDialog->ShowAgainCheckBox()->setChecked(true);
     MP_UI_SetRawDevOnLoadMode(0);
     m_pWindow->loadImage(path);
     EXPECT_NE(m_pWindow->m_pExposureSeries, nullptr);
@@ -399,17 +399,17 @@ TEST_F(RawDevelopmentInWindowTest, OnLoadTheDialogComesBeforeTheDocument)
 TEST_F(RawDevelopmentInWindowTest, TheOperatorDockAndTheDialogMirrorTheirDeghosting)
 {
     OrvOperatorDockWidget *dock = m_pWindow->m_pOrvOperatorDock;
-    EXPECT_EQ(m_pDialog->m_pDeGhostPeer, dock);
+    EXPECT_EQ(m_pDialog->Host().deGhostPeer, dock);
     dock->DeGhostGroupBox()->setChecked(true);
     dock->DeGhostLocalComboBox()->setCurrentIndex(3);
     m_pDialog->SetDeGhostValuesFromHDROperator();
-    EXPECT_TRUE(m_pDialog->m_pDeGhostGroupBox->isChecked());
-    EXPECT_EQ(m_pDialog->m_pDeGhostLocalComboBox->currentIndex(), 3);
+    EXPECT_TRUE(m_pDialog->DeGhostGroupBox()->isChecked());
+    EXPECT_EQ(m_pDialog->DeGhostLocalComboBox()->currentIndex(), 3);
     EXPECT_EQ(RawLoadSettings().deghostLocalMethod, 3);
 
     WhenShown([&] {
-        m_pDialog->m_pDeGhostLocalComboBox->setCurrentIndex(1);
-        Click(m_pDialog->m_pConfirmButton);
+        m_pDialog->DeGhostLocalComboBox()->setCurrentIndex(1);
+        Click(m_pDialog->ConfirmButton());
     });
     m_pWindow->m_pRawDevelopmentAct->trigger();
     EXPECT_EQ(dock->DeGhostLocalComboBox()->currentIndex(), 1);
@@ -425,8 +425,8 @@ TEST_F(RawDevelopmentInWindowTest, HandedOverPicturesBracketTheOptionGroups)
     const QString second = m_Files.Path(QStringLiteral("second.jpg"));
     for (const QString &path : {first, second})
         ASSERT_TRUE(WritePicture(path, FIF_JPEG, FIT_BITMAP, 320, 256, JPEG_QUALITYSUPERB));
-    m_pDialog->m_pColorspaceGroupBox->setChecked(true);
-    m_pDialog->m_pWhiteBalanceGroupBox->setChecked(true);
+    m_pDialog->ColorspaceGroupBox()->setChecked(true);
+    m_pDialog->WhiteBalanceGroupBox()->setChecked(true);
     m_pWindow->m_pOptionsWindow->m_pAutoRawDevOnImportCheckBox->setChecked(false);
     struct SCase
     {
@@ -455,8 +455,8 @@ TEST_F(RawDevelopmentInWindowTest, HandedOverPicturesBracketTheOptionGroups)
         ASSERT_TRUE(seen);
         EXPECT_EQ(during.colourSpaceGroup, k.groupsDuringLoad);
         EXPECT_EQ(during.whiteBalanceGroup, k.groupsDuringLoad);
-        EXPECT_TRUE(m_pDialog->m_pColorspaceGroupBox->isChecked());
-        EXPECT_TRUE(m_pDialog->m_pWhiteBalanceGroupBox->isChecked());
+        EXPECT_TRUE(m_pDialog->ColorspaceGroupBox()->isChecked());
+        EXPECT_TRUE(m_pDialog->WhiteBalanceGroupBox()->isChecked());
         EXPECT_TRUE(RawLoadSettings().colourSpaceGroup);
     }
 }

@@ -65,7 +65,7 @@ protected:
 // the unmarked strip; -1 when none is.
 int MarkerColumn(const OrvRAWDevelopmentWindow &w)
 {
-    const QImage shown = w.m_pWhiteBalanceColorLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown = w.WhiteBalanceColorLabel()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     std::array<uint32_t, 100 * 30> plain{};
     MP_UI_paintColorTemperatur(plain.data(), 100, 30, 100, 1000.0f, 16500.0f, -1.0f);
     if (shown.width() != 100 || shown.height() != 30)
@@ -96,15 +96,15 @@ TEST_F(RawDevelopmentWindow, OnlyColourSpaceAndWhiteBalanceAreShown)
         bool shown;
         bool checkable;
     } groups[] = {
-        {w->m_pImageTypeGroupBox, "ImageType", false, false},
-        {w->m_pScaleGroupBox, "Skalierung", false, false},
-        {w->m_pColorspaceGroupBox, "Farbraum", true, true},
-        {w->m_pWhiteBalanceGroupBox, "Weißabgleich", true, true},
-        {w->m_pRAWOptionsGroupBox, "RAW-Optionen", false, false},
-        {w->m_pDenoiseGroupBox, "Entrauschen", false, true},
-        {w->m_pOptimizeGroupBox, "Optimierung der Belichtung", false, true},
-        {w->m_pAlignmentGroupBox, "Ausrichtung", false, true},
-        {w->m_pDeGhostGroupBox, "Geisterbildkorrektur", false, true},
+        {w->ImageTypeGroupBox(), "ImageType", false, false},
+        {w->ScaleGroupBox(), "Skalierung", false, false},
+        {w->ColorspaceGroupBox(), "Farbraum", true, true},
+        {w->WhiteBalanceGroupBox(), "Weißabgleich", true, true},
+        {w->RAWOptionsGroupBox(), "RAW-Optionen", false, false},
+        {w->DenoiseGroupBox(), "Entrauschen", false, true},
+        {w->OptimizeGroupBox(), "Optimierung der Belichtung", false, true},
+        {w->AlignmentGroupBox(), "Ausrichtung", false, true},
+        {w->DeGhostGroupBox(), "Geisterbildkorrektur", false, true},
     };
     for (const auto &g : groups) {
         SCOPED_TRACE(g.title);
@@ -116,38 +116,38 @@ TEST_F(RawDevelopmentWindow, OnlyColourSpaceAndWhiteBalanceAreShown)
         // The defaults leave every option group off.
         EXPECT_FALSE(g.group->isCheckable() && g.group->isChecked());
     }
-    EXPECT_TRUE(w->m_pShowAgainCheckBox->isVisibleTo(w.get()));
-    EXPECT_EQ(w->m_pShowAgainCheckBox->text(), QStringLiteral("Fenster immer anzeigen"));
-    EXPECT_EQ(w->m_pConfirmButton->size(), QSize(34, 34));
-    EXPECT_EQ(w->m_pDefaultButton->size(), QSize(34, 34));
-    EXPECT_EQ(w->findChild<QGroupBox *>(QStringLiteral("m_pAlignmentGroupBox")), w->m_pAlignmentGroupBox);
-    EXPECT_EQ(w->m_pWhiteBalanceColorLabel->size(), QSize(270, 30));
+    EXPECT_TRUE(w->ShowAgainCheckBox()->isVisibleTo(w.get()));
+    EXPECT_EQ(w->ShowAgainCheckBox()->text(), QStringLiteral("Fenster immer anzeigen"));
+    EXPECT_EQ(w->ConfirmButton()->size(), QSize(34, 34));
+    EXPECT_EQ(w->DefaultButton()->size(), QSize(34, 34));
+    EXPECT_EQ(w->findChild<QGroupBox *>(QStringLiteral("m_pAlignmentGroupBox")), w->AlignmentGroupBox());
+    EXPECT_EQ(w->WhiteBalanceColorLabel()->size(), QSize(270, 30));
     // Item lists.
-    EXPECT_EQ(w->m_pColorspaceComboBox->count(), 16);
-    EXPECT_EQ(w->m_pColorspaceComboBox->itemText(1), QStringLiteral("Colorspace Adobe RGB"));
-    EXPECT_EQ(w->m_pColorspaceComboBox->itemText(15), QStringLiteral("Colorspace SMPTE-C RGB"));
-    EXPECT_EQ(w->m_pScaleComboBox->count(), 6);
-    EXPECT_EQ(w->m_pScaleComboBox->itemText(4), QStringLiteral("O-Spline"));
-    EXPECT_EQ(w->m_pAlignmentReduceArtifactsComboBox->count(), 7);
-    EXPECT_EQ(w->m_pDeGhostLocalComboBox->count(), 4);
-    EXPECT_EQ(w->m_pDeGhostLocalComboBox->itemText(2), QStringLiteral("Menschen/Tiere"));
+    EXPECT_EQ(w->ColorspaceComboBox()->count(), 16);
+    EXPECT_EQ(w->ColorspaceComboBox()->itemText(1), QStringLiteral("Colorspace Adobe RGB"));
+    EXPECT_EQ(w->ColorspaceComboBox()->itemText(15), QStringLiteral("Colorspace SMPTE-C RGB"));
+    EXPECT_EQ(w->ScaleComboBox()->count(), 6);
+    EXPECT_EQ(w->ScaleComboBox()->itemText(4), QStringLiteral("O-Spline"));
+    EXPECT_EQ(w->AlignmentReduceArtifactsComboBox()->count(), 7);
+    EXPECT_EQ(w->DeGhostLocalComboBox()->count(), 4);
+    EXPECT_EQ(w->DeGhostLocalComboBox()->itemText(2), QStringLiteral("Menschen/Tiere"));
     // Ranges.
-    EXPECT_EQ(w->m_pWhiteBalanceSpinBox->minimum(), 1000);
-    EXPECT_EQ(w->m_pWhiteBalanceSpinBox->maximum(), 16500);
-    EXPECT_EQ(w->m_pScaleSpinBox->minimum(), 10.0);
-    EXPECT_EQ(w->m_pScaleSpinBox->maximum(), 400.0);
-    EXPECT_EQ(w->m_pScaleSpinBox->singleStep(), 10.0);
-    EXPECT_EQ(w->m_pScaleSpinBox->decimals(), 0);
+    EXPECT_EQ(w->WhiteBalanceSpinBox()->minimum(), 1000);
+    EXPECT_EQ(w->WhiteBalanceSpinBox()->maximum(), 16500);
+    EXPECT_EQ(w->ScaleSpinBox()->minimum(), 10.0);
+    EXPECT_EQ(w->ScaleSpinBox()->maximum(), 400.0);
+    EXPECT_EQ(w->ScaleSpinBox()->singleStep(), 10.0);
+    EXPECT_EQ(w->ScaleSpinBox()->decimals(), 0);
     const struct
     {
         OrvSlider *slider;
         int min, max, centre;
     } sliders[] = {
-        {w->m_pDenoiseSlider, 1, 100, 25},
-        {w->m_pAlignmentAccuracySlider, 1, 100, 50},
-        {w->m_pAlignmentSearchRadiusSlider, 0, 100, 50},
-        {w->m_pDeGhostBlendSlider, 0, 200, 100},
-        {w->m_pDeGhostSlider, 1, 100, 50},
+        {w->DenoiseSlider(), 1, 100, 25},
+        {w->AlignmentAccuracySlider(), 1, 100, 50},
+        {w->AlignmentSearchRadiusSlider(), 0, 100, 50},
+        {w->DeGhostBlendSlider(), 0, 200, 100},
+        {w->DeGhostSlider(), 1, 100, 50},
     };
     for (const auto &s : sliders) {
         EXPECT_EQ(s.slider->minimum(), s.min);
@@ -179,7 +179,7 @@ TEST_F(RawDevelopmentWindow, LightSourcesCarryTheirTemperatureAndTint)
                 {"Blauer Himmel (Schatten)", 9000},
                 {"nördliches Himmelslicht", 15000},
                 {"###invisible###", 0}};
-    QListWidget *list = w->m_pWhiteBalanceListWidget;
+    QListWidget *list = w->WhiteBalanceListWidget();
     ASSERT_EQ(list->count(), 15);
     for (int i = 0; i < 15; ++i) {
         SCOPED_TRACE(i);
@@ -200,20 +200,20 @@ TEST_F(RawDevelopmentWindow, WithoutAFileTheDefaultsStandAndTheEndWritesAll48Key
 {
     ASSERT_FALSE(QFile::exists(IniPath()));
     const auto w = Make();
-    EXPECT_EQ(w->m_pColorspaceComboBox->currentIndex(), 1);
-    EXPECT_EQ(w->m_pScaleComboBox->currentIndex(), 4);
-    EXPECT_EQ(w->m_pScaleSpinBox->value(), 100.0);
-    EXPECT_EQ(w->m_pDeGhostLocalComboBox->currentIndex(), 2);
-    EXPECT_TRUE(w->m_pRAWOptimizeCheckBox->isChecked());
-    EXPECT_TRUE(w->m_pDenoiseDarkCheckBox->isChecked());
-    EXPECT_TRUE(w->m_pOptimizeExposureCheckBox->isChecked());
-    EXPECT_TRUE(w->m_pOptimizeUseSensorDataCheckBox->isChecked());
-    EXPECT_TRUE(w->m_pDeGhostLocalCheckBox->isChecked());
-    EXPECT_FALSE(w->m_pDeGhostLocalComboBox->isEnabled());
-    EXPECT_TRUE(w->m_pDenoiseQualityButton1->isChecked());
-    EXPECT_TRUE(w->m_pAlignmentQualityButton2->isChecked());
+    EXPECT_EQ(w->ColorspaceComboBox()->currentIndex(), 1);
+    EXPECT_EQ(w->ScaleComboBox()->currentIndex(), 4);
+    EXPECT_EQ(w->ScaleSpinBox()->value(), 100.0);
+    EXPECT_EQ(w->DeGhostLocalComboBox()->currentIndex(), 2);
+    EXPECT_TRUE(w->RAWOptimizeCheckBox()->isChecked());
+    EXPECT_TRUE(w->DenoiseDarkCheckBox()->isChecked());
+    EXPECT_TRUE(w->OptimizeExposureCheckBox()->isChecked());
+    EXPECT_TRUE(w->OptimizeUseSensorDataCheckBox()->isChecked());
+    EXPECT_TRUE(w->DeGhostLocalCheckBox()->isChecked());
+    EXPECT_FALSE(w->DeGhostLocalComboBox()->isEnabled());
+    EXPECT_TRUE(w->DenoiseQualityButton1()->isChecked());
+    EXPECT_TRUE(w->AlignmentQualityButton2()->isChecked());
     EXPECT_EQ(w->getImageTypeIndex(), 0);
-    EXPECT_LT(w->m_fWhiteBalanceTemperature, 0.0f);
+    EXPECT_LT(w->WhiteBalanceTemperature(), 0.0f);
     // The model reads what the dialog holds.
     const SRawLoadSettings published = RawLoadSettings();
     EXPECT_EQ(published.colourSpaceIndex, 1);
@@ -225,7 +225,7 @@ TEST_F(RawDevelopmentWindow, WithoutAFileTheDefaultsStandAndTheEndWritesAll48Key
     w->show();
     TestInput::SendKey(w.get(), Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(w->m_bConfirmed);
+    EXPECT_FALSE(w->Confirmed());
     EXPECT_EQ(closed.count(), 1);
     CIniFile file;
     ASSERT_TRUE(file.Read(IniPath()));
@@ -243,17 +243,17 @@ TEST_F(RawDevelopmentWindow, AFileWithSomeKeysSetOnlyThoseControlsAlsoHiddenOnes
              "m_pScaleSpinBox=250\nm_pDeGhostSlider=@Variant(\\0\\0\\0\\x87?\\x80\\0\\0)\n"
              "m_pAlignmentDetailCheckBox=true\nTyp4Button=true\n");
     const auto w = Make();
-    EXPECT_TRUE(w->m_pDenoiseQualityButton3->isChecked());
-    EXPECT_TRUE(w->m_pDenoiseQualityButton1->isChecked());
+    EXPECT_TRUE(w->DenoiseQualityButton3()->isChecked());
+    EXPECT_TRUE(w->DenoiseQualityButton1()->isChecked());
     EXPECT_EQ(w->GetDenoiseQualityByCheckdState(), 2);
-    EXPECT_EQ(w->m_pColorspaceComboBox->currentIndex(), 5);
-    EXPECT_EQ(w->m_pScaleSpinBox->value(), 250.0);
-    EXPECT_EQ(w->m_pDeGhostSlider->GetValueInt(), 100); // the float 1.0
-    EXPECT_TRUE(w->m_pAlignmentAlignGeneticCheckBox->isEnabled());
+    EXPECT_EQ(w->ColorspaceComboBox()->currentIndex(), 5);
+    EXPECT_EQ(w->ScaleSpinBox()->value(), 250.0);
+    EXPECT_EQ(w->DeGhostSlider()->GetValueInt(), 100); // the float 1.0
+    EXPECT_TRUE(w->AlignmentAlignGeneticCheckBox()->isEnabled());
     EXPECT_EQ(w->getImageTypeIndex(), 4);
     // The keys the file does not hold keep their defaults.
-    EXPECT_EQ(w->m_pScaleComboBox->currentIndex(), 4);
-    EXPECT_TRUE(w->m_pAlignmentQualityButton2->isChecked());
+    EXPECT_EQ(w->ScaleComboBox()->currentIndex(), 4);
+    EXPECT_TRUE(w->AlignmentQualityButton2()->isChecked());
     const SRawLoadSettings published = RawLoadSettings();
     EXPECT_EQ(published.colourSpaceIndex, 5);
     EXPECT_EQ(published.denoiseQuality, 2);
@@ -295,13 +295,13 @@ TEST_F(RawDevelopmentWindow, DamagedFilesGiveTheDefaults)
         testing::internal::CaptureStdout();
         const auto w = Make();
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(w->m_pColorspaceComboBox->currentIndex(), k.colourSpace);
-        EXPECT_EQ(w->m_pScaleComboBox->currentIndex(), k.scale);
-        EXPECT_EQ(w->m_pAlignmentReduceArtifactsComboBox->currentIndex(), k.artefacts);
-        EXPECT_EQ(w->m_pDeGhostLocalComboBox->currentIndex(), k.deghost);
-        EXPECT_EQ(w->m_pScaleSpinBox->value(), 100.0);
-        EXPECT_EQ(w->m_pDenoiseSlider->GetValueInt(), 25);
-        EXPECT_TRUE(w->m_pRAWOptimizeCheckBox->isChecked());
+        EXPECT_EQ(w->ColorspaceComboBox()->currentIndex(), k.colourSpace);
+        EXPECT_EQ(w->ScaleComboBox()->currentIndex(), k.scale);
+        EXPECT_EQ(w->AlignmentReduceArtifactsComboBox()->currentIndex(), k.artefacts);
+        EXPECT_EQ(w->DeGhostLocalComboBox()->currentIndex(), k.deghost);
+        EXPECT_EQ(w->ScaleSpinBox()->value(), 100.0);
+        EXPECT_EQ(w->DenoiseSlider()->GetValueInt(), 25);
+        EXPECT_TRUE(w->RAWOptimizeCheckBox()->isChecked());
         const SRawLoadSettings published = RawLoadSettings();
         EXPECT_EQ(published.colourSpaceIndex, k.colourSpace);
         EXPECT_GE(published.scaleMethod, 0);
@@ -328,7 +328,7 @@ TEST_F(RawDevelopmentWindow, AnUnreadableFileGivesTheDefaultsAndOneLine)
     const size_t first = out.find(name);
     ASSERT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find(name, first + 1), std::string::npos) << out;
-    EXPECT_EQ(w->m_pColorspaceComboBox->currentIndex(), 1);
+    EXPECT_EQ(w->ColorspaceComboBox()->currentIndex(), 1);
     TestMessageBoxes::CMessageBoxAnswerer answer([](QMessageBox *box) { box->reject(); });
     w->show();
     w->reject();
@@ -343,7 +343,7 @@ TEST_F(RawDevelopmentWindow, AFailedWriteKeepsTheOldFileAndSaysSo)
     const QByteArray old = before.readAll();
     before.close();
     const auto w = Make();
-    w->m_pColorspaceComboBox->setCurrentIndex(7);
+    w->ColorspaceComboBox()->setCurrentIndex(7);
     QStringList texts;
     {
         const auto full = CStagedFileFault::DiskFull(0);
@@ -358,7 +358,7 @@ TEST_F(RawDevelopmentWindow, AFailedWriteKeepsTheOldFileAndSaysSo)
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts.first().contains(QStringLiteral("rawdev.ini"))) << texts.first().toStdString();
     // The dialog's values stay in use for the run.
-    EXPECT_EQ(w->m_pColorspaceComboBox->currentIndex(), 7);
+    EXPECT_EQ(w->ColorspaceComboBox()->currentIndex(), 7);
     EXPECT_EQ(RawLoadSettings().colourSpaceIndex, 7);
     // With room on the disk the next end writes them.
     w->show();
@@ -371,40 +371,40 @@ TEST_F(RawDevelopmentWindow, AFailedWriteKeepsTheOldFileAndSaysSo)
 TEST_F(RawDevelopmentWindow, WhiteBalanceRowsBoxAndStrip)
 {
     const auto w = Make();
-    QListWidget *list = w->m_pWhiteBalanceListWidget;
+    QListWidget *list = w->WhiteBalanceListWidget();
     // "automatisch": negative temperature, 1000 with hidden digits, no marker.
-    EXPECT_LT(w->m_fWhiteBalanceTemperature, 0.0f);
-    EXPECT_EQ(w->m_pWhiteBalanceSpinBox->value(), 1000);
-    EXPECT_TRUE(w->m_pWhiteBalanceSpinBox->styleSheet().contains(QStringLiteral("color: transparent")));
+    EXPECT_LT(w->WhiteBalanceTemperature(), 0.0f);
+    EXPECT_EQ(w->WhiteBalanceSpinBox()->value(), 1000);
+    EXPECT_TRUE(w->WhiteBalanceSpinBox()->styleSheet().contains(QStringLiteral("color: transparent")));
     EXPECT_EQ(MarkerColumn(*w), -1);
 
     const QList<QListWidgetItem *> noon = list->findItems(QStringLiteral("Mittagssonne"), Qt::MatchExactly);
     ASSERT_EQ(noon.size(), 1);
     list->setCurrentItem(noon.first());
-    EXPECT_FLOAT_EQ(w->m_fWhiteBalanceTemperature, 5700.0f);
-    EXPECT_EQ(w->m_pWhiteBalanceSpinBox->value(), 5700);
-    EXPECT_FALSE(w->m_pWhiteBalanceSpinBox->styleSheet().contains(QStringLiteral("transparent")));
-    EXPECT_FALSE(w->m_pWhiteBalanceSpinBox->styleSheet().contains(QStringLiteral("STYLE_")));
+    EXPECT_FLOAT_EQ(w->WhiteBalanceTemperature(), 5700.0f);
+    EXPECT_EQ(w->WhiteBalanceSpinBox()->value(), 5700);
+    EXPECT_FALSE(w->WhiteBalanceSpinBox()->styleSheet().contains(QStringLiteral("transparent")));
+    EXPECT_FALSE(w->WhiteBalanceSpinBox()->styleSheet().contains(QStringLiteral("STYLE_")));
     EXPECT_EQ(MarkerColumn(*w), 30);
     EXPECT_FLOAT_EQ(RawLoadSettings().whiteBalanceTemperature, 5700.0f);
 
     // 4321 typed and left: the hidden row, no light source highlighted.
     // The picker takes input while its group is checked.
-    w->m_pWhiteBalanceGroupBox->setChecked(true);
+    w->WhiteBalanceGroupBox()->setChecked(true);
     TestInput::ShowActive(w.get());
     QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
-    QCoreApplication::sendEvent(w->m_pWhiteBalanceSpinBox, &focus);
-    EXPECT_TRUE(w->m_pWhiteBalanceSpinBox->styleSheet().contains(QStringLiteral("color: black")));
-    w->m_pWhiteBalanceSpinBox->setValue(4321);
-    emit w->m_pWhiteBalanceSpinBox->editingFinished();
-    EXPECT_FLOAT_EQ(w->m_fWhiteBalanceTemperature, 4321.0f);
+    QCoreApplication::sendEvent(w->WhiteBalanceSpinBox(), &focus);
+    EXPECT_TRUE(w->WhiteBalanceSpinBox()->styleSheet().contains(QStringLiteral("color: black")));
+    w->WhiteBalanceSpinBox()->setValue(4321);
+    emit w->WhiteBalanceSpinBox()->editingFinished();
+    EXPECT_FLOAT_EQ(w->WhiteBalanceTemperature(), 4321.0f);
     EXPECT_EQ(list->currentRow(), 14);
     EXPECT_EQ(MarkerColumn(*w), 21);
     EXPECT_FLOAT_EQ(RawLoadSettings().whiteBalanceTemperature, 4321.0f);
 
     // The strip: its left edge 1000 K, its right edge 16500 K, beyond
     // clamped.
-    QWidget *strip = w->m_pWhiteBalanceColorLabel;
+    QWidget *strip = w->WhiteBalanceColorLabel();
     const struct
     {
         QEvent::Type type;
@@ -419,7 +419,7 @@ TEST_F(RawDevelopmentWindow, WhiteBalanceRowsBoxAndStrip)
     for (const auto &p : presses) {
         SCOPED_TRACE(p.x);
         TestInput::SendMouse(strip, p.type, QPoint(p.x, 15));
-        EXPECT_NEAR(w->m_fWhiteBalanceTemperature, p.kelvin, 0.5f);
+        EXPECT_NEAR(w->WhiteBalanceTemperature(), p.kelvin, 0.5f);
         EXPECT_EQ(list->currentRow(), 14);
         EXPECT_EQ(MarkerColumn(*w), p.column);
     }
@@ -431,24 +431,24 @@ TEST_F(RawDevelopmentWindow, ExclusiveButtonsAndGetters)
 {
     const auto w = Make();
     // The buttons of an unchecked group take no clicks.
-    w->m_pDenoiseQualityButton3->click();
-    EXPECT_FALSE(w->m_pDenoiseQualityButton3->isChecked());
-    w->m_pDenoiseGroupBox->setChecked(true);
-    w->m_pAlignmentGroupBox->setChecked(true);
-    w->m_pTyp3Button->click();
+    w->DenoiseQualityButton3()->click();
+    EXPECT_FALSE(w->DenoiseQualityButton3()->isChecked());
+    w->DenoiseGroupBox()->setChecked(true);
+    w->AlignmentGroupBox()->setChecked(true);
+    w->Typ3Button()->click();
     EXPECT_EQ(w->getImageTypeIndex(), 3);
-    w->m_pTyp7Button->click();
+    w->Typ7Button()->click();
     EXPECT_EQ(w->getImageTypeIndex(), 7);
-    EXPECT_FALSE(w->m_pTyp3Button->isChecked());
-    w->m_pTyp7Button->click();
+    EXPECT_FALSE(w->Typ3Button()->isChecked());
+    w->Typ7Button()->click();
     EXPECT_EQ(w->getImageTypeIndex(), 0);
 
-    w->m_pDenoiseQualityButton1->click(); // the checked one stays checked
-    EXPECT_TRUE(w->m_pDenoiseQualityButton1->isChecked());
-    w->m_pDenoiseQualityButton2->click();
+    w->DenoiseQualityButton1()->click(); // the checked one stays checked
+    EXPECT_TRUE(w->DenoiseQualityButton1()->isChecked());
+    w->DenoiseQualityButton2()->click();
     EXPECT_EQ(w->GetDenoiseQualityByCheckdState(), 1);
-    EXPECT_FALSE(w->m_pDenoiseQualityButton1->isChecked());
-    w->m_pAlignmentQualityButton4->click();
+    EXPECT_FALSE(w->DenoiseQualityButton1()->isChecked());
+    w->AlignmentQualityButton4()->click();
     EXPECT_EQ(w->GetAlignQualityByCheckdState(), 3);
     EXPECT_EQ(RawLoadSettings().alignmentQuality, 3);
 
@@ -465,10 +465,9 @@ TEST_F(RawDevelopmentWindow, ExclusiveButtonsAndGetters)
         {{true, false, true, false}, 2, {true, false, true}, 2},
         {{false, true, false, true}, 3, {false, true, false}, 1},
     };
-    QPushButton *aligns[] = {w->m_pAlignmentQualityButton1, w->m_pAlignmentQualityButton2,
-                             w->m_pAlignmentQualityButton3, w->m_pAlignmentQualityButton4};
-    QPushButton *denoises[] = {w->m_pDenoiseQualityButton1, w->m_pDenoiseQualityButton2,
-                               w->m_pDenoiseQualityButton3};
+    QPushButton *aligns[] = {w->AlignmentQualityButton1(), w->AlignmentQualityButton2(), w->AlignmentQualityButton3(),
+                             w->AlignmentQualityButton4()};
+    QPushButton *denoises[] = {w->DenoiseQualityButton1(), w->DenoiseQualityButton2(), w->DenoiseQualityButton3()};
     for (const SCase &k : cases) {
         for (int i = 0; i < 4; ++i)
             aligns[i]->setChecked(k.align[size_t(i)]);
@@ -483,59 +482,59 @@ TEST_F(RawDevelopmentWindow, EnablingRules)
 {
     const auto w = Make();
     // The deghosting method needs the group and the local switch.
-    w->m_pDeGhostGroupBox->setChecked(true);
+    w->DeGhostGroupBox()->setChecked(true);
     w->deGhostLocalClicked();
-    EXPECT_TRUE(w->m_pDeGhostLocalComboBox->isEnabled());
-    w->m_pDeGhostGroupBox->setChecked(false);
-    emit w->m_pDeGhostGroupBox->clicked(false);
-    EXPECT_FALSE(w->m_pDeGhostLocalComboBox->isEnabled());
-    EXPECT_TRUE(w->m_pDeGhostLocalCheckBox->isChecked());
-    w->m_pDeGhostGroupBox->setChecked(true);
-    emit w->m_pDeGhostGroupBox->clicked(true);
-    EXPECT_TRUE(w->m_pDeGhostLocalComboBox->isEnabled());
-    w->m_pDeGhostLocalCheckBox->click();
-    EXPECT_FALSE(w->m_pDeGhostLocalComboBox->isEnabled());
-    w->m_pDeGhostLocalCheckBox->click();
-    EXPECT_TRUE(w->m_pDeGhostLocalComboBox->isEnabled());
+    EXPECT_TRUE(w->DeGhostLocalComboBox()->isEnabled());
+    w->DeGhostGroupBox()->setChecked(false);
+    emit w->DeGhostGroupBox()->clicked(false);
+    EXPECT_FALSE(w->DeGhostLocalComboBox()->isEnabled());
+    EXPECT_TRUE(w->DeGhostLocalCheckBox()->isChecked());
+    w->DeGhostGroupBox()->setChecked(true);
+    emit w->DeGhostGroupBox()->clicked(true);
+    EXPECT_TRUE(w->DeGhostLocalComboBox()->isEnabled());
+    w->DeGhostLocalCheckBox()->click();
+    EXPECT_FALSE(w->DeGhostLocalComboBox()->isEnabled());
+    w->DeGhostLocalCheckBox()->click();
+    EXPECT_TRUE(w->DeGhostLocalComboBox()->isEnabled());
 
     // The genetic algorithm needs one of the five corrections; its check
     // state stays.
-    w->m_pAlignmentAlignGeneticCheckBox->setChecked(true);
-    w->m_pAlignmentRotateCheckBox->setChecked(true);
-    w->m_pAlignmentMicroDetailsCheckBox->setChecked(true);
-    EXPECT_TRUE(w->m_pAlignmentAlignGeneticCheckBox->isEnabled());
-    w->m_pAlignmentRotateCheckBox->setChecked(false);
-    EXPECT_TRUE(w->m_pAlignmentAlignGeneticCheckBox->isEnabled());
-    w->m_pAlignmentMicroDetailsCheckBox->setChecked(false);
-    EXPECT_FALSE(w->m_pAlignmentAlignGeneticCheckBox->isEnabled());
-    EXPECT_TRUE(w->m_pAlignmentAlignGeneticCheckBox->isChecked());
+    w->AlignmentAlignGeneticCheckBox()->setChecked(true);
+    w->AlignmentRotateCheckBox()->setChecked(true);
+    w->AlignmentMicroDetailsCheckBox()->setChecked(true);
+    EXPECT_TRUE(w->AlignmentAlignGeneticCheckBox()->isEnabled());
+    w->AlignmentRotateCheckBox()->setChecked(false);
+    EXPECT_TRUE(w->AlignmentAlignGeneticCheckBox()->isEnabled());
+    w->AlignmentMicroDetailsCheckBox()->setChecked(false);
+    EXPECT_FALSE(w->AlignmentAlignGeneticCheckBox()->isEnabled());
+    EXPECT_TRUE(w->AlignmentAlignGeneticCheckBox()->isChecked());
     EXPECT_TRUE(RawLoadSettings().alignmentGenetic);
 }
 
 TEST_F(RawDevelopmentWindow, DefaultButtonRestoresEveryOption)
 {
     const auto w = Make();
-    w->m_pColorspaceGroupBox->setChecked(true);
-    w->m_pColorspaceComboBox->setCurrentIndex(9);
-    w->m_pScaleSpinBox->setValue(40.0);
-    w->m_pTyp2Button->click();
-    w->m_pShowAgainCheckBox->setChecked(true);
-    w->m_pDeGhostBlendSlider->SetValueF(0.9f);
-    w->m_pAlignmentAccuracySlider->SetValueF(0.1f);
-    w->m_pWhiteBalanceListWidget->setCurrentRow(3);
-    w->m_pDeGhostPanoramaCheckBox->setChecked(true);
-    w->m_pDefaultButton->click();
-    EXPECT_FALSE(w->m_pColorspaceGroupBox->isChecked());
-    EXPECT_EQ(w->m_pColorspaceComboBox->currentIndex(), 1);
-    EXPECT_EQ(w->m_pScaleSpinBox->value(), 100.0);
+    w->ColorspaceGroupBox()->setChecked(true);
+    w->ColorspaceComboBox()->setCurrentIndex(9);
+    w->ScaleSpinBox()->setValue(40.0);
+    w->Typ2Button()->click();
+    w->ShowAgainCheckBox()->setChecked(true);
+    w->DeGhostBlendSlider()->SetValueF(0.9f);
+    w->AlignmentAccuracySlider()->SetValueF(0.1f);
+    w->WhiteBalanceListWidget()->setCurrentRow(3);
+    w->DeGhostPanoramaCheckBox()->setChecked(true);
+    w->DefaultButton()->click();
+    EXPECT_FALSE(w->ColorspaceGroupBox()->isChecked());
+    EXPECT_EQ(w->ColorspaceComboBox()->currentIndex(), 1);
+    EXPECT_EQ(w->ScaleSpinBox()->value(), 100.0);
     EXPECT_EQ(w->getImageTypeIndex(), 0);
-    EXPECT_FALSE(w->m_pShowAgainCheckBox->isChecked());
-    EXPECT_EQ(w->m_pDeGhostBlendSlider->GetValueInt(), 100);
-    EXPECT_EQ(w->m_pAlignmentAccuracySlider->GetValueInt(), 50);
-    EXPECT_EQ(w->m_pWhiteBalanceListWidget->currentRow(), 0);
-    EXPECT_LT(w->m_fWhiteBalanceTemperature, 0.0f);
+    EXPECT_FALSE(w->ShowAgainCheckBox()->isChecked());
+    EXPECT_EQ(w->DeGhostBlendSlider()->GetValueInt(), 100);
+    EXPECT_EQ(w->AlignmentAccuracySlider()->GetValueInt(), 50);
+    EXPECT_EQ(w->WhiteBalanceListWidget()->currentRow(), 0);
+    EXPECT_LT(w->WhiteBalanceTemperature(), 0.0f);
     // The panorama switch is the engine's, not the defaults'.
-    EXPECT_TRUE(w->m_pDeGhostPanoramaCheckBox->isChecked());
+    EXPECT_TRUE(w->DeGhostPanoramaCheckBox()->isChecked());
     const SRawLoadSettings published = RawLoadSettings();
     EXPECT_FALSE(published.colourSpaceGroup);
     EXPECT_EQ(published.scalePercent, 100.0);
@@ -546,8 +545,8 @@ TEST_F(RawDevelopmentWindow, DefaultButtonRestoresEveryOption)
 TEST_F(RawDevelopmentWindow, HandOverLoadsSeeTheSixGroupsOffAndThenAsBefore)
 {
     const auto w = Make();
-    QGroupBox *groups[] = {w->m_pColorspaceGroupBox, w->m_pWhiteBalanceGroupBox, w->m_pDenoiseGroupBox,
-                           w->m_pOptimizeGroupBox,   w->m_pAlignmentGroupBox,    w->m_pDeGhostGroupBox};
+    QGroupBox *groups[] = {w->ColorspaceGroupBox(), w->WhiteBalanceGroupBox(), w->DenoiseGroupBox(),
+                           w->OptimizeGroupBox(),   w->AlignmentGroupBox(),    w->DeGhostGroupBox()};
     const bool states[] = {true, false, true, true, false, true};
     for (int i = 0; i < 6; ++i)
         groups[i]->setChecked(states[i]);
@@ -583,15 +582,17 @@ TEST_F(RawDevelopmentWindow, DeGhostingMirrorsTheOperatorDock)
 {
     const auto w = Make();
     CFakeDeGhostDock dock;
-    w->m_pDeGhostPeer = &dock;
+    OrvRAWDevelopmentWindow::SHost host;
+    host.deGhostPeer = &dock;
+    w->SetHost(host);
     dock.m_Values = {true, true, 0, 0.25f, 0.75f, true};
     w->SetDeGhostValuesFromHDROperator();
-    EXPECT_TRUE(w->m_pDeGhostGroupBox->isChecked());
-    EXPECT_EQ(w->m_pDeGhostLocalComboBox->currentIndex(), 0);
-    EXPECT_TRUE(w->m_pDeGhostLocalComboBox->isEnabled());
-    EXPECT_EQ(w->m_pDeGhostBlendSlider->GetValueInt(), 50);
-    EXPECT_EQ(w->m_pDeGhostSlider->GetValueInt(), 76); // 1 + trunc(100 x 0.75)
-    EXPECT_TRUE(w->m_pDeGhostPanoramaCheckBox->isChecked());
+    EXPECT_TRUE(w->DeGhostGroupBox()->isChecked());
+    EXPECT_EQ(w->DeGhostLocalComboBox()->currentIndex(), 0);
+    EXPECT_TRUE(w->DeGhostLocalComboBox()->isEnabled());
+    EXPECT_EQ(w->DeGhostBlendSlider()->GetValueInt(), 50);
+    EXPECT_EQ(w->DeGhostSlider()->GetValueInt(), 76); // 1 + trunc(100 x 0.75)
+    EXPECT_TRUE(w->DeGhostPanoramaCheckBox()->isChecked());
     const SRawLoadSettings published = RawLoadSettings();
     EXPECT_TRUE(published.deghostGroup);
     EXPECT_EQ(published.deghostLocalMethod, 0);
@@ -601,17 +602,17 @@ TEST_F(RawDevelopmentWindow, DeGhostingMirrorsTheOperatorDock)
     // A method the dialog does not have keeps the current one.
     dock.m_Values.method = 9;
     w->SetDeGhostValuesFromHDROperator();
-    EXPECT_EQ(w->m_pDeGhostLocalComboBox->currentIndex(), 0);
+    EXPECT_EQ(w->DeGhostLocalComboBox()->currentIndex(), 0);
 
     // Show takes the engine's panorama mode; confirm gives it back and the
     // dock takes the values at confirm and at the end.
     MP_UI_SetPainterPanoramaMode(0);
     w->show();
-    EXPECT_FALSE(w->m_pDeGhostPanoramaCheckBox->isChecked());
-    w->m_pDeGhostPanoramaCheckBox->setChecked(true);
+    EXPECT_FALSE(w->DeGhostPanoramaCheckBox()->isChecked());
+    w->DeGhostPanoramaCheckBox()->setChecked(true);
     QSignalSpy closed(w.get(), &OrvRAWDevelopmentWindow::closed);
-    w->m_pConfirmButton->click();
-    EXPECT_TRUE(w->m_bConfirmed);
+    w->ConfirmButton()->click();
+    EXPECT_TRUE(w->Confirmed());
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(MP_UI_GetPainterPanoramaMode(), 1);
     EXPECT_EQ(dock.m_iTaken, 2);
@@ -620,8 +621,8 @@ TEST_F(RawDevelopmentWindow, DeGhostingMirrorsTheOperatorDock)
     EXPECT_TRUE(QFile::exists(IniPath()));
     // The next show starts unconfirmed.
     w->show();
-    EXPECT_FALSE(w->m_bConfirmed);
-    EXPECT_TRUE(w->m_pDeGhostPanoramaCheckBox->isChecked());
+    EXPECT_FALSE(w->Confirmed());
+    EXPECT_TRUE(w->DeGhostPanoramaCheckBox()->isChecked());
     w->reject();
 }
 
