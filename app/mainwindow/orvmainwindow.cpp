@@ -6,6 +6,8 @@
 // window before the shortcuts, the default layout before the stored one and
 // both before all sub-windows are hidden. Every timed step writes one line
 // "<ms> ms - <step>" to standard output, which start-up sends to its log.
+// The docks and tool windows are made in groups, one creating function for
+// each group of their members, which the constructor calls in their order.
 //
 // Windows and docks that are not part of the program yet are not created;
 // their members stay null and the steps that would create or wire them are
@@ -174,13 +176,8 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     connect(this, &OrvMainWindow::CreatePixmapThreadSafeSignal, this, &OrvMainWindow::CreatePixmapThreadSafeSlot,
             Qt::AutoConnection);
 
-    // Step 8: the usage counters, in the per-user folder. The windows below
-    // the main window's library count through the same function.
-    stepStart = MP_UI_GetActualTime();
-    m_pOrvStatistic = new OrvStatistic(m_strUserPath);
-    UsageCount::Install(&OrvMainWindow::HandleStatisticValue);
-    HandleStatisticValue(QStringLiteral("m_iProgramStarted"), 1);
-    writeTimingLine(stepStart, "Create m_pOrvStatistic");
+    // Step 8.
+    createUsageCounters();
 
     // Step 9: the icon theme of every action and tool bar.
     stepStart = MP_UI_GetActualTime();
@@ -189,10 +186,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     writeTimingLine(stepStart, "setStyleSheetFromCSS");
 
     // Step 10.
-    stepStart = MP_UI_GetActualTime();
-    m_pOptionsWindow = new OrvOptionsWindow(this);
-    m_pOptionsWindow->setObjectName(QStringLiteral("options_window"));
-    writeTimingLine(stepStart, "createOptionsWindow");
+    createOptionsWindow();
 
     // Step 11.
     stepStart = MP_UI_GetActualTime();
@@ -202,10 +196,90 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     writeTimingLine(stepStart, "createToolBars");
     setContextMenuPolicy(Qt::NoContextMenu);
 
+    // Steps 12 to 43: the docks and tool windows, in the order of their
+    // members.
+    createDocumentDocks();
+    createStartScreen();
+    createToolWindows();
+    createCompareAndTimelineDocks();
+    createEditingWindows();
+    createReportAndOutputWindows();
+
+    // Step 44: the main image preview, the window's central widget; its
+    // buttons sit in the view tool bar.
+    stepStart = MP_UI_GetActualTime();
+    createImagePreview();
+    writeTimingLine(stepStart, "createImagePreview");
+    ConnectHDRViewControls();
+
+    // The pipeline and the series report to the window from here on; open
+    // texts are taken the document's way.
+    RegisterModelHosts();
+    RegisterDocumentRoads();
+    connectSideWriters();
+
+    // Step 45.
+    stepStart = MP_UI_GetActualTime();
+    createShortcuts();
+    writeTimingLine(stepStart, "createShortCuts");
+    // Every window and dock that an action opens exists from here on.
+    UpdateActionStates();
+
+    // Step 46.
+    buildFileDialogFilters();
+
+    // Step 47: the default layout first, so that a stored one wins; then the
+    // start-screen state whatever was stored.
+    updateWindowTitle();
+    setAcceptDrops(true);
+    restoreDefaultWindowState();
+    // The start's own layout is no reset the user asked for.
+    HandleStatisticValue(QStringLiteral("m_iWindowsResetted"), -1);
+    persistentWindowState(false);
+    hideAllSubWindows();
+    m_pInfoDockWidget->UpdateText(m_strWelcomeText);
+    m_pInfoDockWidgetStart->UpdateText(m_strWelcomeText);
+    writeTimingLine(constructionStart, "MainWindow Init");
+
+    // Step 48.
+    m_dInitDoneTime = MP_UI_GetActualTime();
+
+    // Steps 49 to 51.
+    offerRecoveryAndOpen(std::move(startText));
+
+    // Step 52: the versions and statistics texts; their replies arrive
+    // through the event loop.
+    startVersionAndStatDownloads();
+
+    // Step 53. Qt 6 decodes 8-bit texts as UTF-8 throughout, so no codec is set.
+    qApp->installEventFilter(this);
+}
+
+void OrvMainWindow::createUsageCounters()
+{
+    // Step 8: the usage counters, in the per-user folder. The windows below
+    // the main window's library count through the same function.
+    double stepStart = MP_UI_GetActualTime();
+    m_pOrvStatistic = new OrvStatistic(m_strUserPath);
+    UsageCount::Install(&OrvMainWindow::HandleStatisticValue);
+    HandleStatisticValue(QStringLiteral("m_iProgramStarted"), 1);
+    writeTimingLine(stepStart, "Create m_pOrvStatistic");
+}
+
+void OrvMainWindow::createOptionsWindow()
+{
+    double stepStart = MP_UI_GetActualTime();
+    m_pOptionsWindow = new OrvOptionsWindow(this);
+    m_pOptionsWindow->setObjectName(QStringLiteral("options_window"));
+    writeTimingLine(stepStart, "createOptionsWindow");
+}
+
+void OrvMainWindow::createDocumentDocks()
+{
     // Step 12: the exposure dock. It asks for the open series and clears its
     // selection marks through the window; its group box's signals are
     // connected with the preview's (ConnectHDRViewControls).
-    stepStart = MP_UI_GetActualTime();
+    double stepStart = MP_UI_GetActualTime();
     m_pExposureSeriesDock = new OrvExposureDockWidget(tr("Belichtungsreihe"), this, Qt::WindowFlags());
     m_pExposureSeriesDock->setObjectName(QStringLiteral("m_pExposureSeriesDock"));
     m_pExposureSeriesDock->hide();
@@ -290,9 +364,12 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
             &OrvMainWindow::dockVisibilityChanged);
     connect(m_pPostProcessingDockWidget, &OrvPostProcessingDockWidget::updateCurrentPostProcessing, this,
             &OrvMainWindow::updateCurrentPostProcessing, Qt::DirectConnection);
+}
 
+void OrvMainWindow::createStartScreen()
+{
     // Step 18: the start screen's text.
-    stepStart = MP_UI_GetActualTime();
+    double stepStart = MP_UI_GetActualTime();
     m_strWelcomeText = tr("Acutix Start");
     m_strWelcomeText.replace(QStringLiteral("startup.png"), QStringLiteral("acutix") + QStringLiteral("startuppro.png"),
                              Qt::CaseInsensitive);
@@ -324,11 +401,14 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pInfoDockWidgetStart->setTitleBarWidget(new QWidget);
     m_pInfoDockWidgetStart->EnableFixedSize(false);
     writeTimingLine(stepStart, "createInfoDockStart");
+}
 
+void OrvMainWindow::createToolWindows()
+{
     // Step 21: the RAW development options, read from rawdev.ini; the loads
     // take them from here on. It mirrors its deghosting controls with the
     // operator dock's and follows the show-info action with its help panel.
-    stepStart = MP_UI_GetActualTime();
+    double stepStart = MP_UI_GetActualTime();
     m_pRAWDevelopmentWindow = new OrvRAWDevelopmentWindow(this);
     OrvRAWDevelopmentWindow::SHost rawDevelopmentHost;
     rawDevelopmentHost.deGhostPeer = m_pOrvOperatorDock;
@@ -442,9 +522,12 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pSequencePlayer->setObjectName(QStringLiteral("sequence_player_window"));
     m_pSequencePlayer->m_fnSeries = [this] { return m_pExposureSeries; };
     writeTimingLine(stepStart, "createSequencePlayerWindow");
+}
 
+void OrvMainWindow::createCompareAndTimelineDocks()
+{
     // Step 33: the before/after compare dock.
-    stepStart = MP_UI_GetActualTime();
+    double stepStart = MP_UI_GetActualTime();
     createCompareDock();
     writeTimingLine(stepStart, "createCompareDock");
 
@@ -467,10 +550,13 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
         m_pTimelineDock->SetHost(std::move(host));
     }
     writeTimingLine(stepStart, "createTimelineDock");
+}
 
+void OrvMainWindow::createEditingWindows()
+{
     // Step 35: the RAW adjust window over the open series; it hands an
     // accepted adjustment back to UpdateRAWAdjust.
-    stepStart = MP_UI_GetActualTime();
+    double stepStart = MP_UI_GetActualTime();
     m_pRawModule = new CRawModule(this);
     m_pRawModule->setObjectName(QStringLiteral("raw_adjust_window"));
     {
@@ -539,10 +625,13 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pPostProcessingDockWidget->SetTextureSelectorWindow(
         [this](const OrvSlider *slider) { return m_pTextureSelector->Show(slider); });
     writeTimingLine(stepStart, "createTextureSelector");
+}
 
+void OrvMainWindow::createReportAndOutputWindows()
+{
     // Step 39: the statistics window, run by the slot statistic; it reads
     // the window's counters at every show.
-    stepStart = MP_UI_GetActualTime();
+    double stepStart = MP_UI_GetActualTime();
     m_pStatisticWindow = new OrvStatisticWindow(this);
     m_pStatisticWindow->setObjectName(QStringLiteral("statistic_window"));
     m_pStatisticWindow->m_fnStatistic = [this] { return m_pOrvStatistic; };
@@ -630,46 +719,10 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pPresetCombineWindow = new OrvPresetCombineWindow(this, m_pPresetsDockWidget);
     m_pPresetCombineWindow->setObjectName(QStringLiteral("preset_combine_window"));
     writeTimingLine(stepStart, "createPresetCombineWindow");
+}
 
-    // Step 44: the main image preview, the window's central widget; its
-    // buttons sit in the view tool bar.
-    stepStart = MP_UI_GetActualTime();
-    createImagePreview();
-    writeTimingLine(stepStart, "createImagePreview");
-    ConnectHDRViewControls();
-
-    // The pipeline and the series report to the window from here on; open
-    // texts are taken the document's way.
-    RegisterModelHosts();
-    RegisterDocumentRoads();
-    connectSideWriters();
-
-    // Step 45.
-    stepStart = MP_UI_GetActualTime();
-    createShortcuts();
-    writeTimingLine(stepStart, "createShortCuts");
-    // Every window and dock that an action opens exists from here on.
-    UpdateActionStates();
-
-    // Step 46.
-    buildFileDialogFilters();
-
-    // Step 47: the default layout first, so that a stored one wins; then the
-    // start-screen state whatever was stored.
-    updateWindowTitle();
-    setAcceptDrops(true);
-    restoreDefaultWindowState();
-    // The start's own layout is no reset the user asked for.
-    HandleStatisticValue(QStringLiteral("m_iWindowsResetted"), -1);
-    persistentWindowState(false);
-    hideAllSubWindows();
-    m_pInfoDockWidget->UpdateText(m_strWelcomeText);
-    m_pInfoDockWidgetStart->UpdateText(m_strWelcomeText);
-    writeTimingLine(constructionStart, "MainWindow Init");
-
-    // Step 48.
-    m_dInitDoneTime = MP_UI_GetActualTime();
-
+void OrvMainWindow::offerRecoveryAndOpen(QString startText)
+{
     // Steps 49 to 51: the crash-recovery project is offered only when there
     // is nothing else to open. It is deleted after the user declined it. A
     // loaded one stays on disk until the recovered document was saved or the
@@ -716,13 +769,6 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
             SetProjectChanged(true);
         }
     }
-
-    // Step 52: the versions and statistics texts; their replies arrive
-    // through the event loop.
-    startVersionAndStatDownloads();
-
-    // Step 53. Qt 6 decodes 8-bit texts as UTF-8 throughout, so no codec is set.
-    qApp->installEventFilter(this);
 }
 
 void OrvMainWindow::buildFileDialogFilters()

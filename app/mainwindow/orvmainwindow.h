@@ -274,20 +274,27 @@ public:
     static constexpr int kTileRetryMs = 100;
 
     // --- Docks and tool windows, in creation order; children of the window ---
+    // Each group is made by the creating function its heading names.
+    // The usage counters (createUsageCounters).
     OrvStatistic *m_pOrvStatistic = nullptr;  // may stay null
     // A write of the counters waits for the next turn of the event loop.
     std::atomic<bool> m_bStatisticWritePending{false};
     void writeStatistic();
+    // The options dialog (createOptionsWindow).
     OrvOptionsWindow *m_pOptionsWindow = nullptr;
+    // The document docks (createDocumentDocks).
     OrvExposureDockWidget *m_pExposureSeriesDock = nullptr;
     OrvOperatorDockWidget *m_pOrvOperatorDock = nullptr;
     OrvExifDockwidget *m_pExifDock = nullptr;
     OrvHistogramDockWidget *m_pHistogramDock = nullptr;
     OrvPostProcessingDockWidget *m_pPostProcessingDockWidget = nullptr;
     OrvPresetsDockWidget *m_pPresetsDockWidget = nullptr;
+    // The start screen and the information docks (createStartScreen).
     OrvWelcomeWindow *m_pWelcomeWindow = nullptr;
     OrvInfoDockWidget *m_pInfoDockWidget = nullptr;
     OrvInfoDockWidget *m_pInfoDockWidgetStart = nullptr;
+    // The tool windows: dialogs, browsers and the picture editors
+    // (createToolWindows).
     OrvRAWDevelopmentWindow *m_pRAWDevelopmentWindow = nullptr;
     OrvAboutWindow *m_pAboutWindow = nullptr;
     OrvShortcutWindow *m_pShortcutWindow = nullptr;
@@ -300,12 +307,17 @@ public:
     CGeometryPainter *m_pGeometryPainter = nullptr;
     CStencilPainter *m_pStencilPainter = nullptr;
     CSequencePlayer *m_pSequencePlayer = nullptr;
+    // The compare and timeline docks (createCompareAndTimelineDocks).
     CCompareDockWidget *m_pCompareDock = nullptr;
     OrvTimelineDockWidget *m_pTimelineDock = nullptr;
+    // The editing windows: RAW adjustment, selective painter, super-resolution
+    // compare, texture selector (createEditingWindows).
     CRawModule *m_pRawModule = nullptr;
     CSelectivePainter *m_pSelectivePainter = nullptr;
     CSRCompareWindow *m_pSRCompareWindow = nullptr;
     CTextureSelector *m_pTextureSelector = nullptr;
+    // The report and output windows: statistics, benchmark, crop windows,
+    // batch, preset combining (createReportAndOutputWindows).
     OrvStatisticWindow *m_pStatisticWindow = nullptr;
     OrvBenchmarkWindow *m_pBenchmarkWindow = nullptr;
     CCropWindow *m_pCropWindow = nullptr;
@@ -1631,6 +1643,20 @@ private:
     // Reads the interface style from "stylecode.ini" in the per-user folder
     // and applies the window's style sheet.
     void applyStyleFromFolderSettings();
+    // The creating functions of the constructor, one for each group of the
+    // docks and tool windows, called in this order; each writes the timing
+    // lines of its steps.
+    void createUsageCounters();
+    void createOptionsWindow();
+    void createDocumentDocks();
+    void createStartScreen();
+    void createToolWindows();
+    void createCompareAndTimelineDocks();
+    void createEditingWindows();
+    void createReportAndOutputWindows();
+    // Offers the crash-recovery project when startText is empty and one was
+    // left, then opens startText (or the accepted recovery project).
+    void offerRecoveryAndOpen(QString startText);
     // The compare dock with the pictures it compares.
     void createCompareDock();
     // The main image preview as the window's central widget, with its
