@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
@@ -98,6 +99,96 @@ TEST_F(MainWindowTest, ConstructionMakesTheOptionsWindowItsChild)
     EXPECT_EQ(window.m_pOptionsWindow->objectName(), QStringLiteral("options_window"));
     EXPECT_EQ(window.m_pOptionsWindow->parent(), &window);
     EXPECT_EQ(g_pOptionsWindow, window.m_pOptionsWindow);
+}
+
+// The construction's steps come in their fixed order, each writing its timing
+// line, and each dock or tool window is a direct child of the window with its
+// class and object name (the layout file and the docks' users find them by
+// these names).
+TEST_F(MainWindowTest, ConstructionMakesItsDocksAndWindowsInTheFixedOrder)
+{
+    struct Step
+    {
+        const char *timingLine; // nullptr: the step writes no timing line
+        const char *className;  // nullptr: the step makes no child
+        const char *objectName;
+    };
+    const Step steps[] = {
+        {"LoadAllVeltroSeriesIniInformation", nullptr, nullptr},
+        {"LoadAllLinkIniInformation", nullptr, nullptr},
+        {"AddonLoadAllInformation", nullptr, nullptr},
+        {"Create m_pOrvStatistic", nullptr, nullptr},
+        {"setStyleSheetFromCSS", nullptr, nullptr},
+        {"createOptionsWindow", "OrvOptionsWindow", "options_window"},
+        {"createToolBars", "QToolBar", "toolBar"},
+        {"createExposureDock", "OrvExposureDockWidget", "m_pExposureSeriesDock"},
+        {"createOrvOperatorDock", "OrvOperatorDockWidget", "m_pOrvOperatorDock"},
+        {"createExifDock", "OrvExifDockwidget", "m_pExifDock"},
+        {"createHistogramDock", "OrvHistogramDockWidget", "m_pHistogramDock"},
+        {"createPostProcessingDock", "OrvPostProcessingDockWidget", "m_pPostProcessingDockWidget"},
+        {"createPresetDock", "OrvPresetsDockWidget", "m_pPresetsDockWidget"},
+        {"createStartScreen", "OrvWelcomeWindow", "m_pWelcomeWindow"},
+        {"createInfoDock", "OrvInfoDockWidget", "m_pInfoDockWidget"},
+        {"createInfoDockStart", "OrvInfoDockWidget", "m_pInfoDockWidgetStart"},
+        {"createRAWDevelopmentWindow", "OrvRAWDevelopmentWindow", ""},
+        {"createAboutWindow", "OrvAboutWindow", "about_window"},
+        {"createShortcutWindow", "OrvShortcutWindow", "shortcut_window"},
+        {"createRawformatWindow", "OrvRawformatWindow", "Rawformat window"},
+        {"createGradientWindow", "OrvGradientWindow", "gradient_window"},
+        {"createStyleSelectWindow", "OrvStyleSelectWindow", "styleseelect_window"},
+        {"createPanoramaWindow", "OrvPanoramaView", "panorama_window"},
+        {"createHistoryWindow", "OrvHistoryView", "history_window"},
+        {"createAlgorithmBrowserWindow", "OrvAlgorithmBrowser", "Orvalgorithmbrowser"},
+        {"createGeometyPainterWindow", "CGeometryPainter", "geometry_painter_window"},
+        {"createStencilPainterWindow", "CStencilPainter", "stencil_painter_window"},
+        {"createSequencePlayerWindow", "CSequencePlayer", "sequence_player_window"},
+        {"createCompareDock", "CCompareDockWidget", "compare_window"},
+        {"createTimelineDock", "OrvTimelineDockWidget", "timeline_window"},
+        {"createRAWModule", "CRawModule", "raw_adjust_window"},
+        {"createSelectivePainter", "CSelectivePainter", "selective_painter_window"},
+        {nullptr, "CSRCompareWindow", "super_resolution_compare_window"},
+        {"createTextureSelector", "CTextureSelector", "texture_selector_window"},
+        {"createStatisticWindow", "OrvStatisticWindow", "statistic_window"},
+        {"createBenchmarkWindow", "OrvBenchmarkWindow", "benchmark_window"},
+        {"createCropWindow", "CCropWindow", "crop_window"},
+        {"createCropWindow", "CCropWindow", "crop_window_es"},
+        {"createBatchWindow", "OrvBatchWindow", "batch_window"},
+        {"createPresetCombineWindow", "OrvPresetCombineWindow", "preset_combine_window"},
+        {"createImagePreview", "OrvImagePreview", "m_pImagePreview"},
+        {"createShortCuts", nullptr, nullptr},
+        {"MainWindow Init", nullptr, nullptr},
+    };
+
+    ::testing::internal::CaptureStdout();
+    OrvMainWindow &window = Window();
+    const QString output = QString::fromStdString(::testing::internal::GetCapturedStdout());
+
+    // The docks' own constructions write timing lines of their inner steps
+    // between the window's; only the window's steps are compared.
+    QStringList expected;
+    for (const Step &step : steps)
+        if (step.timingLine && (expected.isEmpty() || expected.last() != QLatin1String(step.timingLine)))
+            expected << QLatin1String(step.timingLine);
+    QStringList written;
+    const QRegularExpression timingLine(QStringLiteral("^[0-9]+ ms - (.+)$"));
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = timingLine.match(line);
+        if (match.hasMatch() && expected.contains(match.captured(1)))
+            written << match.captured(1);
+    }
+    EXPECT_EQ(written.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+
+    for (const Step &step : steps) {
+        if (!step.className)
+            continue;
+        SCOPED_TRACE(step.objectName);
+        int found = 0;
+        for (QObject *child : window.children())
+            if (child->objectName() == QLatin1String(step.objectName) &&
+                QLatin1String(child->metaObject()->className()) == QLatin1String(step.className))
+                ++found;
+        EXPECT_EQ(found, 1);
+    }
 }
 
 TEST_F(MainWindowTest, TheFirstArgumentDoesNotChangeTheWindow)
