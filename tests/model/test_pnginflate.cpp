@@ -42,9 +42,10 @@ void ExpectSameAsFreeImageReads(FIBITMAP *bitmap, const QString &path)
     const FIICCPROFILE *b = FreeImage_GetICCProfile(expected.get());
     ASSERT_EQ(a->size, b->size);
     EXPECT_EQ(a->flags, b->flags);
-    if (a->size > 0)
+    if (a->size > 0) {
         EXPECT_EQ(QByteArray(static_cast<const char *>(a->data), int(a->size)),
                   QByteArray(static_cast<const char *>(b->data), int(b->size)));
+    }
     EXPECT_EQ(FreeImage_HasBackgroundColor(bitmap), FreeImage_HasBackgroundColor(expected.get()));
 }
 

@@ -989,8 +989,6 @@ TEST(PresetFileSystemPresets, EveryInstalledPresetReadsRunsAndRoundTrips)
     }
 }
 
-} // namespace
-
 // A preset the reader accepts can always be written again: control
 // characters (escaped in the file) are taken out of its texts on reading, so
 // they neither stop the write nor reach a kernel name.
@@ -1073,8 +1071,9 @@ TEST_F(PresetFileTest, UnknownOperatorsAreKeptAndWrittenBackInPlace)
     CIniFile unknownAlone;
     ASSERT_TRUE(unknownAlone.Read(original));
     for (const QString &key : unknownAlone.Keys())
-        if (key.startsWith(QLatin1String("Operator_000001/")))
+        if (key.startsWith(QLatin1String("Operator_000001/"))) {
             EXPECT_EQ(written.Value(key).toString(), unknownAlone.Value(key).toString()) << key.toStdString();
+        }
 
     // Read again with the add-on installed: three operators in the old order.
     CCatalogueScope all(nullptr);
@@ -1087,3 +1086,5 @@ TEST_F(PresetFileTest, UnknownOperatorsAreKeptAndWrittenBackInPlace)
     EXPECT_EQ(again.m_Operators[1].strKernel, QStringLiteral("MP_calcPixelAdaptiveSharpness"));
     EXPECT_TRUE(again.UnknownKernels().isEmpty());
 }
+
+} // namespace

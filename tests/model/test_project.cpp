@@ -856,10 +856,11 @@ TEST(SeriesProjectLoad, ASideFileThatIsNoRegularFileIsNamed)
         ASSERT_TRUE(Save(*MakeSeries(64, 48), files));
         const QString side = c.picture ? files.picture() : files.map();
         ASSERT_TRUE(QFile::remove(side));
-        if (c.place == ePipe)
+        if (c.place == ePipe) {
             ASSERT_EQ(::mkfifo(QFile::encodeName(side).constData(), 0600), 0);
-        else if (c.place == eFolder)
+        } else if (c.place == eFolder) {
             ASSERT_TRUE(QDir().mkpath(side));
+        }
 
         CRecordingProgress progress;
         auto loaded = Load(files);
@@ -924,8 +925,9 @@ TEST(SeriesProjectLoad, ImagePathIsAbsoluteAndNamesNoSpecialFile)
         if (c.loads) {
             EXPECT_EQ(loaded->m_vecExposures.first()->m_sFilePath, c.path);
         }
-        if (c.path == pipe || c.path == linkToPipe || c.path == folder)
+        if (c.path == pipe || c.path == linkToPipe || c.path == folder) {
             EXPECT_TRUE(HasMessage(progress, 10, c.path + QStringLiteral(" ist keine reguläre Datei."), 2));
+        }
     }
     QDir::setCurrent(current);
 }

@@ -84,8 +84,6 @@ protected:
     GUI::CComboBox *m_pCombo = nullptr;
 };
 
-} // namespace
-
 TEST_F(CropFrameTest, SizesFollowTheHandleSize)
 {
     EXPECT_EQ(m_pSel->HandleSize(), 3);
@@ -314,3 +312,5 @@ TEST(CropCaption, LayoutBySizePositionAndDevice)
         EXPECT_EQ(layout.m_iAlignment, c.alignment);
     }
 }
+
+} // namespace

@@ -74,8 +74,6 @@ protected:
     int m_iHeight = 0;
 };
 
-} // namespace
-
 TEST_F(CropWindowTest, ShowHandsBackWhatThePathGives)
 {
     Picture(600, 400);
@@ -136,8 +134,9 @@ TEST_F(CropWindowTest, ShowHandsBackWhatThePathGives)
             EXPECT_TRUE(d.m_bTextBackground);
             EXPECT_EQ(d.m_strFontName, QStringLiteral("Arial"));
         }
-        if (c.cancelled)
+        if (c.cancelled) {
             EXPECT_TRUE(d.m_strSubTitle.isEmpty());
+        }
     }
 }
 
@@ -201,10 +200,12 @@ TEST_F(CropWindowTest, EnterAcceptsAndEscapeCancels)
         });
         EXPECT_FALSE(stillOpen);
         EXPECT_EQ(result.m_bCancelled, c.cancelled);
-        if (!c.cancelled && c.before == eCaptionTyped)
+        if (!c.cancelled && c.before == eCaptionTyped) {
             EXPECT_EQ(result.m_CropData.m_strSubTitle, QStringLiteral("Acutix"));
-        if (!c.cancelled && c.before == eSelection)
+        }
+        if (!c.cancelled && c.before == eSelection) {
             EXPECT_TRUE(result.m_CropData.m_bCropUsed);
+        }
     }
 
     // The series without a selection cannot be taken: Enter leaves the
@@ -392,3 +393,5 @@ TEST_F(CropWindowTest, TheSavedCaptionIsPaintedWithoutItsBox)
     QPainter nothing(&none);
     window.DrawText(nothing, data); // a device of no size draws nothing
 }
+
+} // namespace

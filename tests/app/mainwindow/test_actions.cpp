@@ -1855,8 +1855,6 @@ TEST_F(OptionsOkTest, ClosingPausesThePreviewsApplyingMergesAndRecomputesOnce)
     }
 }
 
-} // namespace
-
 #include "test_actions.moc"
 
 // Arrow keys pressed in the preset box while the preview computes are kept:
@@ -1998,3 +1996,5 @@ TEST_F(OpenPhotoActionsTest, DownAtACategorysLastPresetStaysInThatCategory)
         EXPECT_EQ(m_iComputations, 0);
     }
 }
+
+} // namespace

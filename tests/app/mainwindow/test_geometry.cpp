@@ -373,8 +373,6 @@ TEST_F(GeometryTest, StencilRepairsFollowEveryEdit)
     EXPECT_FLOAT_EQ(raw.afDstX[0], float(75.5 / 506));
 }
 
-} // namespace
-
 // The series crop as the user runs it: the preview's crop button opens the
 // series' crop window, a 16 : 9 selection is taken, and the series has the
 // selection's size.
@@ -424,3 +422,5 @@ TEST_F(GeometryTest, TheCropButtonCropsTheSeriesToTheSelection)
     ASSERT_EQ(cancel.Shown(), 1);
     EXPECT_EQ(m_pWindow->m_pExposureSeries->m_iWidth, w);
 }
+
+} // namespace

@@ -587,8 +587,6 @@ TEST_F(ProjectTest, AnExampleThatDoesNotOpenMarksNothing)
     EXPECT_TRUE(QFileInfo(Window().m_strProjectPath).isFile());
 }
 
-} // namespace
-
 // A project whose preset copy was cut short: opening it names the preset in
 // a warning box (once), the tile keeps its own settings unmarked, and the
 // next save leaves the user's copy as it was.
@@ -681,3 +679,5 @@ TEST_F(ProjectTest, AFailedRecoverySaveEndsWithoutWaitingForTheUser)
     }
     EXPECT_FALSE(m_Continue.Log().isEmpty());
 }
+
+} // namespace

@@ -882,8 +882,6 @@ TEST_F(SaveResultTest, WithoutADocumentTheSaveReportsAndWritesNothing)
     EXPECT_TRUE(FilesInFolder().isEmpty());
 }
 
-} // namespace
-
 // "Ergebnisbild speichern..." with the post-processing dock shown runs the
 // saving crop window first: Din A4 upright, the golden spiral and the caption
 // "Acutix" at the top with its box give a file of the selection's size and
@@ -1016,3 +1014,4 @@ TEST_F(SaveResultTest, SaveResultEnterAndEnterSaveTheResult)
     EXPECT_TRUE(LoadBitmap(m_Folder.filePath(proposed)));
 }
 
+} // namespace
