@@ -6,11 +6,7 @@
 #include "app/operatordock/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
-#include "engine/series/MP_calc_mergef32.h"
-#include "model/modelprogress.h"
 #include "model/postprocessing.h"
-
-#include <FreeImage.h>
 
 #include <QtGui/QAction>
 #include <QtGui/QContextMenuEvent>
@@ -18,11 +14,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
 
-#include <cstring>
-
 namespace {
-
-constexpr unsigned int kBatchCategory = 11;
 
 QString RowToolTip(const QString &text)
 {
@@ -126,7 +118,7 @@ OrvBatchExposureWidget::OrvBatchExposureWidget(int windowMode, OrvOperatorDockWi
     m_pActionRemoveImage = action("BatchImageDelete", tr("Bild entfernen"));
 
     // A series of the row's own: not the document, no project participant.
-    m_pExposureSeries = new CExposureSeries(false);
+    m_pRow = std::make_shared<CBatchRow>();
     RefreshExposureSeries(false);
 }
 
@@ -137,11 +129,7 @@ OrvBatchExposureWidget::~OrvBatchExposureWidget()
 
 bool OrvBatchExposureWidget::AddExposureBatch(CExposureBatch *exposure)
 {
-    if (!m_pExposureSeries || !exposure)
-        return false;
-    const qsizetype before = m_pExposureSeries->m_vecExposures.size();
-    m_pExposureSeries->AddExposure(exposure);
-    if (m_pExposureSeries->m_vecExposures.size() <= before)
+    if (!m_pRow->AddExposure(exposure))
         return false;
     RefreshExposureSeries(false);
     return true;
@@ -149,24 +137,20 @@ bool OrvBatchExposureWidget::AddExposureBatch(CExposureBatch *exposure)
 
 CExposure *OrvBatchExposureWidget::RemoveExposureBatch(OrvExposureLabel *label, bool deletePicture)
 {
-    if (!m_pExposureSeries)
-        return nullptr;
-    const qsizetype count = m_pExposureSeries->m_vecExposures.size();
+    const qsizetype count = m_pRow->PictureCount();
     for (qsizetype i = 0; i < count && i < kThumbnails; ++i) {
         if (m_apExposureLabels[size_t(i)] != label)
             continue;
-        CExposure *exposure = m_pExposureSeries->m_vecExposures.at(i);
-        m_pExposureSeries->Remove(exposure, deletePicture, true);
+        CExposure *exposure = m_pRow->RemoveExposure(i, deletePicture);
         RefreshExposureSeries(false);
-        return deletePicture ? nullptr : exposure;
+        return exposure;
     }
     return nullptr;
 }
 
 void OrvBatchExposureWidget::DeleteExposureSeries()
 {
-    delete m_pExposureSeries;
-    m_pExposureSeries = nullptr;
+    m_pRow->DeleteSeries();
 }
 
 void OrvBatchExposureWidget::RefreshExposureSeries(bool)
@@ -178,12 +162,13 @@ void OrvBatchExposureWidget::RefreshExposureSeries(bool)
         label->setLineWidth(0);
         label->setVisible(i < 2);
     }
-    if (!m_pExposureSeries)
+    CExposureSeries *series = Series();
+    if (!series)
         return;
     const QString style = GUI::ReplaceStyleSheetCodes(QString::fromLatin1(kThumbnailStyle).arg(46).arg(46).arg(46));
-    const qsizetype count = m_pExposureSeries->m_vecExposures.size();
+    const qsizetype count = series->m_vecExposures.size();
     for (qsizetype j = 0; j < count && j < kThumbnails; ++j) {
-        const CExposure *exposure = m_pExposureSeries->m_vecExposures.at(j);
+        const CExposure *exposure = series->m_vecExposures.at(j);
         _OrvExposureLabel *label = m_apExposureLabels[size_t(j)];
         if (exposure) {
             const QImage picture = exposure->CreatePicture(exposure->m_iPreviewWidth, exposure->m_iPreviewHeight);
@@ -196,9 +181,8 @@ void OrvBatchExposureWidget::RefreshExposureSeries(bool)
     if (count == 0)
         return;
     CalculateHDR();
-    if (m_pExposureSeries->m_pusPreviewBuffer) {
-        const QImage picture =
-            m_pExposureSeries->CreatePicture(m_pExposureSeries->m_iPreviewWidth, m_pExposureSeries->m_iPreviewHeight);
+    if (series->m_pusPreviewBuffer) {
+        const QImage picture = series->CreatePicture(series->m_iPreviewWidth, series->m_iPreviewHeight);
         if (!picture.isNull())
             m_pPreviewLabel->setPixmap(QPixmap::fromImage(picture));
     }
@@ -207,10 +191,11 @@ void OrvBatchExposureWidget::RefreshExposureSeries(bool)
 
 void OrvBatchExposureWidget::GenerateFileName()
 {
-    if (!m_pExposureSeries || m_pExposureSeries->m_vecExposures.isEmpty() || !m_pExposureSeries->m_vecExposures.first())
+    const CExposureSeries *series = Series();
+    if (!series || series->m_vecExposures.isEmpty() || !series->m_vecExposures.first())
         return;
     // Kept as text throughout: names with umlauts stay as they are.
-    const QString name = m_pExposureSeries->m_vecExposures.first()->m_sFileName;
+    const QString name = series->m_vecExposures.first()->m_sFileName;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString base = dot < 0 ? name : name.left(dot);
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
@@ -223,7 +208,7 @@ OrvExposureLabel *OrvBatchExposureWidget::FindExposureLabel(OrvExposureLabel *la
         return nullptr;
     if (label == m_pPreviewLabel)
         return m_pPreviewLabel;
-    const qsizetype used = m_pExposureSeries ? m_pExposureSeries->m_vecExposures.size() : 0;
+    const qsizetype used = m_pRow->PictureCount();
     for (qsizetype i = 0; i < used && i < kThumbnails; ++i)
         if (m_apExposureLabels[size_t(i)] == label)
             return m_apExposureLabels[size_t(i)];
@@ -239,7 +224,7 @@ bool OrvBatchExposureWidget::ExposureLabelIsChecked(int i) const
 
 float OrvBatchExposureWidget::CalculateMatch(CExposureBatch *exposure)
 {
-    return m_pExposureSeries ? m_pExposureSeries->CalcCongruence(exposure) : 0.0f;
+    return m_pRow->CalculateMatch(exposure);
 }
 
 void OrvBatchExposureWidget::TakeOperator(CExposureSeries *series) const
@@ -252,42 +237,27 @@ void OrvBatchExposureWidget::TakeOperator(CExposureSeries *series) const
 
 void OrvBatchExposureWidget::CalculateHDR()
 {
-    if (!m_pExposureSeries)
+    CExposureSeries *series = Series();
+    if (!series)
         return;
-    TakeOperator(m_pExposureSeries);
-    m_pExposureSeries->HDR(false, true);
+    TakeOperator(series);
+    series->HDR(false, true);
 }
 
 void OrvBatchExposureWidget::CalculatePP()
 {
-    if (!m_pExposureSeries || !m_pPresetsDock)
+    if (!Series() || !m_pPresetsDock)
         return;
     const OrvPresetGroupBox *tile = m_pPresetsDock->GetPresetGroupBox(OrvBatchWindow::s_uiCurrentPPPresetIdx);
     if (!tile || !tile->m_pPostProcessing)
         return;
-    RunPostProcessing(*tile->m_pPostProcessing, COptions::getInstance()->m_bUsePreviewBuffers);
-}
-
-void OrvBatchExposureWidget::RunPostProcessing(CPostProcessing &preset, bool preview)
-{
-    CExposureSeries &series = *m_pExposureSeries;
-    const QSize size = preview ? QSize(series.m_iPreviewWidth, series.m_iPreviewHeight)
-                               : QSize(series.m_iWidth, series.m_iHeight);
-    unsigned short *source = preview ? series.m_pusPreviewBuffer : series.m_pusBuffer;
-    if (!source || size.width() <= 0 || size.height() <= 0)
-        return;
-    preset.SetAccordingExposureSeries(&series);
-    CPostProcessing::InitBuffer(source, size, size, preview);
-    preset.Process(static_cast<unsigned int>(qMax(series.m_iWidth, 0)),
-                   static_cast<unsigned int>(qMax(series.m_iHeight, 0)), preview);
-    preset.SetAccordingExposureSeries(nullptr);
+    m_pRow->RunPostProcessing(*tile->m_pPostProcessing, COptions::getInstance()->m_bUsePreviewBuffers);
 }
 
 void OrvBatchExposureWidget::CalculatePreview(bool withFusion)
 {
     // A row taken out of the batch (hidden on purpose) keeps its picture.
-    if (!m_pExposureSeries || m_pExposureSeries->m_vecExposures.isEmpty() ||
-        (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide)))
+    if (m_pRow->PictureCount() == 0 || (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide)))
         return;
     if (withFusion)
         CalculateHDR();
@@ -299,14 +269,7 @@ void OrvBatchExposureWidget::CalculatePreview(bool withFusion)
 
 void OrvBatchExposureWidget::RememberFilePaths()
 {
-    m_vecFilePaths.clear();
-    if (!m_pExposureSeries)
-        return;
-    for (const CExposure *exposure : std::as_const(m_pExposureSeries->m_vecExposures)) {
-        SExposure entry;
-        entry.m_strPath = exposure ? exposure->m_sFilePath : QString();
-        m_vecFilePaths.append(entry);
-    }
+    m_pRow->RememberFilePaths();
 }
 
 SBatchRowChoices OrvBatchExposureWidget::TakeChoices() const
@@ -328,97 +291,14 @@ SBatchRowChoices OrvBatchExposureWidget::TakeChoices() const
     return choices;
 }
 
-bool OrvBatchExposureWidget::LoadFullSizeSeries(const SBatchRowChoices &choices)
-{
-    delete m_pExposureSeries;
-    m_pExposureSeries = new CExposureSeries(false);
-    m_pExposureSeries->m_strKernelName = choices.fusion.strKernelName;
-    std::memcpy(&m_pExposureSeries->m_fParameters[0][0], choices.fusion.afParameters.data(),
-                qMin(sizeof m_pExposureSeries->m_fParameters, sizeof choices.fusion.afParameters));
-    ModelProgress::AddMessage(kBatchCategory, tr("Bildvorbereitung") + QStringLiteral(": ") + choices.title,
-                              ModelProgress::kNormal);
-    QVector<SExposure> files = m_vecFilePaths;
-    m_pExposureSeries->AddSeries(files);
-    if (!m_pExposureSeries->m_vecExposures.isEmpty())
-        return true;
-    ModelProgress::AddMessage(kBatchCategory, tr("Belichtungsreihe konnte nicht geladen werden."),
-                              ModelProgress::kWarning);
-    return false;
-}
-
 unsigned short *OrvBatchExposureWidget::CalculateResult(const SBatchRowChoices &choices, QString *failure)
 {
-    if (failure)
-        *failure = tr("Belichtungsreihe konnte nicht geladen werden.");
-    if (!LoadFullSizeSeries(choices))
-        return nullptr;
-    ModelProgress::AddMessage(kBatchCategory, tr("Post Processing") + QStringLiteral(": ") + choices.title,
-                              ModelProgress::kNormal);
-    if (!choices.preset)
-        return nullptr;
-    // The run's own copy: every row starts from the preset as chosen.
-    CPostProcessing preset(*choices.preset);
-    RunPostProcessing(preset, false);
-    if (!preset.FailedOperator().isEmpty()) {
-        const QString reason = tr("Operator fehlgeschlagen: %1").arg(preset.FailedOperator());
-        ModelProgress::AddMessage(kBatchCategory, choices.title + QStringLiteral(": ") + reason,
-                                  ModelProgress::kError);
-        if (failure)
-            *failure = reason;
-        return nullptr;
-    }
-    if (failure)
-        failure->clear();
-    return CPostProcessing::GetBuffer();
+    return m_pRow->CalculateResult(choices, failure);
 }
 
 FIBITMAP *OrvBatchExposureWidget::Calculate32BitHDR(const SBatchRowChoices &choices)
 {
-    if (!LoadFullSizeSeries(choices))
-        return nullptr;
-    CExposureSeries &series = *m_pExposureSeries;
-    QVector<CExposure *> active;
-    for (CExposure *exposure : std::as_const(series.m_vecExposures))
-        if (exposure && exposure->m_bActive)
-            active.append(exposure);
-    // The picture to merge from: the marked master, else the last dark
-    // active picture, else the middle one. A series with no active picture
-    // has nothing to merge.
-    const CExposure *master = nullptr;
-    for (const CExposure *exposure : std::as_const(series.m_vecExposures))
-        if (exposure && exposure->m_bMaster)
-            master = exposure;
-    if (!master)
-        for (const CExposure *exposure : std::as_const(active))
-            if (exposure->m_fAvgLuminance < 0.5f)
-                master = exposure;
-    if (!master && !active.isEmpty())
-        master = active.at(active.size() / 2);
-    if (!master || active.isEmpty()) {
-        ModelProgress::AddMessage(kBatchCategory, tr("Belichtungsreihe konnte nicht geladen werden."),
-                                  ModelProgress::kWarning);
-        return nullptr;
-    }
-    FIBITMAP *bitmap = FreeImage_AllocateT(FIT_RGBF, series.m_iWidth, series.m_iHeight, 8);
-    if (!bitmap)
-        return nullptr;
-    MP_HDR_DATA data;
-    std::memset(&data, 0, sizeof data);
-    data.width = series.m_iWidth;
-    data.height = series.m_iHeight;
-    data.fibitmap = bitmap;
-    data.previewscalingfactor = 0.5f;
-    // The record carries one picture slot: the first active picture.
-    const CExposure *first = active.first();
-    data.exposure[0] = first->m_pusBuffer;
-    data.aweight[0] = first->m_pusAWeight;
-    data.mweight[0] = first->m_pusMWeight;
-    data.master = master->m_pusBuffer;
-    if (MP_UI_calcHDRfusionIntegralf32toFiBitmap(&data, 0, series.m_iHeight, 4) != 0) {
-        FreeImage_Unload(bitmap);
-        return nullptr;
-    }
-    return bitmap;
+    return m_pRow->Calculate32BitHDR(choices);
 }
 
 void OrvBatchExposureWidget::labelEntered()
@@ -463,7 +343,7 @@ void OrvBatchExposureWidget::contextMenuEvent(QContextMenuEvent *event)
     QList<QAction *> actions;
     m_pContextLabel = nullptr;
     if (m_bLoaded) {
-        const qsizetype used = m_pExposureSeries ? m_pExposureSeries->m_vecExposures.size() : 0;
+        const qsizetype used = m_pRow->PictureCount();
         for (qsizetype i = 0; i < used && i < kThumbnails; ++i) {
             _OrvExposureLabel *label = m_apExposureLabels[size_t(i)];
             if (label->geometry().contains(label->parentWidget()->mapFrom(this, event->pos()))) {

@@ -1,10 +1,11 @@
 #pragma once
 // One row of the batch window: the thumbnails of its pictures, the preview of
-// its processed result, its context menu, and the series it owns with the
-// calculations the window runs on it (the preview-size fusion and
-// post-processing on the GUI thread; the full-size results for the batch
-// run, one row at a time).
+// its processed result and its context menu, over the row object that owns
+// the series and its calculations (orvbatchrow.h). The widget takes the
+// docks' choices on the GUI thread and forwards the work to the row object;
+// the batch run's threads hold the row object, never the widget.
 
+#include "app/batch/orvbatchrow.h"
 #include "app/operatordock/orvoperatordockwidget.h"
 #include "app/views/orvexposurelabel.h"
 #include "model/exposureseries.h"
@@ -51,17 +52,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
-// What a row's full-size calculation takes of the window and its docks,
-// copied on the GUI thread before the batch run starts: the row's title, the
-// fusion operator with its values, and a copy of the chosen post-processing
-// preset of its own (the presets dock's tiles keep computing on theirs).
-struct SBatchRowChoices
-{
-    QString title;
-    SOperatorSnapshot fusion;
-    std::shared_ptr<const CPostProcessing> preset;
-};
-
 class OrvBatchExposureWidget : public QGroupBox
 {
     Q_OBJECT
@@ -96,15 +86,17 @@ public:
     // The choices of a full-size calculation as the window and its docks
     // hold them now (GUI thread only).
     SBatchRowChoices TakeChoices() const;
-    // The full-size post-processed result (the shared result buffer of the
-    // post-processing) or null; the 32-bit fusion as a float bitmap the
-    // caller owns, or null. Any thread: they read no control, only the
-    // choices given and the files remembered. The caller switches the
-    // options' preview flag off first (the window's run does). A result
-    // that an operator of the preset failed to compute is no result: null,
-    // with the reason in failure (which names the operator).
+    // The full-size results of the row object (orvbatchrow.h); the caller
+    // switches the options' preview flag off first (the window's run does).
     unsigned short *CalculateResult(const SBatchRowChoices &choices, QString *failure = nullptr);
     FIBITMAP *Calculate32BitHDR(const SBatchRowChoices &choices);
+
+    // The row object the widget shows, shared with a run that holds it.
+    const std::shared_ptr<CBatchRow> &Row() const { return m_pRow; }
+    // The row's series (null after DeleteExposureSeries) and the files it
+    // remembered for the run.
+    CExposureSeries *Series() const { return m_pRow->Series(); }
+    const QVector<SExposure> &FilePaths() const { return m_pRow->FilePaths(); }
 
     _OrvExposureLabel *ExposureLabel(int i) const { return m_apExposureLabels[size_t(i)]; }
     OrvPreviewLabel *PreviewLabel() const { return m_pPreviewLabel; }
@@ -114,8 +106,6 @@ public:
     int m_iWindowMode = 0;
     std::array<_OrvExposureLabel *, kThumbnails> m_apExposureLabels{};
     OrvPreviewLabel *m_pPreviewLabel = nullptr;
-    CExposureSeries *m_pExposureSeries = nullptr;
-    QVector<SExposure> m_vecFilePaths;
     QAction *m_pActionOpenAsProject = nullptr;
     QAction *m_pActionDeactivate = nullptr;
     QAction *m_pActionRemoveSeries = nullptr;
@@ -151,13 +141,7 @@ protected:
 private:
     // Takes the fusion operator and its values from the operator dock.
     void TakeOperator(CExposureSeries *series) const;
-    // The full-size series made again from the remembered files with the
-    // operator chosen; false when nothing loaded.
-    bool LoadFullSizeSeries(const SBatchRowChoices &choices);
-    // Runs preset over the series' picture of the size asked for into the
-    // post-processing's shared buffer of that size.
-    void RunPostProcessing(CPostProcessing &preset, bool preview);
-
+    std::shared_ptr<CBatchRow> m_pRow;
     OrvOperatorDockWidget *m_pOperatorDock = nullptr;
     OrvPresetsDockWidget *m_pPresetsDock = nullptr;
     QList<QAction *> m_listLastMenuActions;

@@ -1,6 +1,6 @@
 #include "app/batch/orvbatchprocessthread.h"
 
-#include "app/batch/orvbatchexposurewidget.h"
+#include "app/batch/orvbatchrow.h"
 #include "app/batch/orvbatchoutput.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
@@ -115,7 +115,7 @@ void OrvBatchProcessThread::ProcessRow(const SRow &row)
             return;
         }
     }
-    if (const CExposureSeries *series = row.row->m_pExposureSeries) {
+    if (const CExposureSeries *series = row.row->Series()) {
         result.width = series->m_iWidth;
         result.height = series->m_iHeight;
         result.master = MasterOf(series);

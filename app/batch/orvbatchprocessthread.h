@@ -16,7 +16,7 @@
 // the name, the message, the writer with the commit that never replaces a
 // file, the lists of files saved and not saved.
 
-#include "app/batch/orvbatchexposurewidget.h"
+#include "app/batch/orvbatchrow.h"
 #include "helper/handoverthread.h"
 
 #include <QtCore/QString>
@@ -61,7 +61,7 @@ public:
 
     struct SRow
     {
-        OrvBatchExposureWidget *row = nullptr;
+        std::shared_ptr<CBatchRow> row;
         bool checked = false;
         SBatchRowChoices choices;
     };

@@ -99,8 +99,7 @@ void OrvBatchWindow::contextMenuPasteExposure()
     if (!cutRow || !cutLabel || SlotOf(target) < 0)
         return;
     // A full row takes nothing: the picture stays where it was, still cut.
-    if (target != cutRow && target->m_pExposureSeries &&
-        target->m_pExposureSeries->m_vecExposures.size() >= kMaxPicturesPerRow) {
+    if (target != cutRow && target->Series() && target->Series()->m_vecExposures.size() >= kMaxPicturesPerRow) {
         OrvMessageBox box(this, QMessageBox::Information, tr("Hinweis"),
                           tr("Diese Reihe ist voll: sie nimmt höchstens drei Bilder auf."), tr("Ok"), QString());
         if (s_fnMessageShown)
@@ -122,7 +121,7 @@ void OrvBatchWindow::contextMenuPasteExposure()
         delete picture;
     const int cutSlot = SlotOf(cutRow);
     if (cutSlot >= 0) {
-        if (cutRow->m_pExposureSeries && !cutRow->m_pExposureSeries->m_vecExposures.isEmpty())
+        if (cutRow->Series() && !cutRow->Series()->m_vecExposures.isEmpty())
             cutRow->RefreshExposureSeries(false);
         else
             disableBatchExposure(quint32(cutSlot));
@@ -144,7 +143,7 @@ void OrvBatchWindow::contextCreateNewSeries(OrvExposureLabel *label)
     CExposure *picture = row->RemoveExposureBatch(label, false);
     if (!picture)
         return;
-    if (row->m_pExposureSeries && !row->m_pExposureSeries->m_vecExposures.isEmpty())
+    if (row->Series() && !row->Series()->m_vecExposures.isEmpty())
         row->RefreshExposureSeries(false);
     else
         disableBatchExposure(quint32(slot));
@@ -173,7 +172,7 @@ void OrvBatchWindow::contextMenuRemoveExposure(OrvExposureLabel *label)
         label->setEnabled(true);
     }
     row->RemoveExposureBatch(label, true);
-    if (!row->m_pExposureSeries || row->m_pExposureSeries->m_vecExposures.isEmpty()) {
+    if (!row->Series() || row->Series()->m_vecExposures.isEmpty()) {
         disableBatchExposure(quint32(slot));
         return;
     }

@@ -82,7 +82,7 @@ void OrvBatchWindow::runResortPass(const QVector<bool> &checked, const QStringLi
                 QDir().mkdir(dir);
                 usable = Inside(dir, target);
             }
-            const QVector<SExposure> files = row->m_vecFilePaths;
+            const QVector<SExposure> files = row->FilePaths();
             for (int j = 0; j < files.size(); ++j) {
                 const QString from = files.at(j).m_strPath;
                 const QString name = QFileInfo(from).fileName();

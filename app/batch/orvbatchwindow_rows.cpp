@@ -30,9 +30,9 @@ void OrvBatchWindow::GroupExposure(CExposureBatch *exposure, FIBITMAP *bitmap)
         const qsizetype full = std::min(mode, 3);
         for (int i = m_apBatchExposures.size() - 1; i >= 0; --i) {
             const OrvBatchExposureWidget *row = m_apBatchExposures[i];
-            if (!row || !row->m_pExposureSeries)
+            if (!row || !row->Series())
                 continue;
-            const CExposureSeries &series = *row->m_pExposureSeries;
+            const CExposureSeries &series = *row->Series();
             if (series.m_vecExposures.size() < full && series.m_iWidth == width && series.m_iHeight == height) {
                 receiver = i;
                 break;
@@ -54,7 +54,7 @@ void OrvBatchWindow::GroupExposure(CExposureBatch *exposure, FIBITMAP *bitmap)
             threshold -= std::fabs(luminance - 0.2f);
         for (int i = m_apBatchExposures.size() - 1; i >= 0; --i) {
             OrvBatchExposureWidget *row = m_apBatchExposures[i];
-            if (!row || !row->m_pExposureSeries || row->m_pExposureSeries->m_vecExposures.isEmpty())
+            if (!row || !row->Series() || row->Series()->m_vecExposures.isEmpty())
                 continue;
             const float match = row->CalculateMatch(exposure);
             if (match >= 0.99f) {
@@ -142,7 +142,7 @@ void OrvBatchWindow::contextMenuOpenSeriesAsProject()
 {
     if (auto *row = qobject_cast<OrvBatchExposureWidget *>(sender())) {
         row->RememberFilePaths();
-        m_vecOpenAsProject = row->m_vecFilePaths;
+        m_vecOpenAsProject = row->FilePaths();
     }
     QTimer::singleShot(5, this, [this] { close(); });
 }

@@ -86,8 +86,8 @@ void OrvBatchWindow::startBatchProcess()
         (void)dock->PanelValues();
     for (OrvBatchExposureWidget *row : std::as_const(m_apBatchExposures)) {
         OrvBatchProcessThread::SRow entry;
-        entry.row = row;
         if (row) {
+            entry.row = row->Row();
             entry.checked = row->isChecked() && !row->isHidden();
             entry.choices = row->TakeChoices();
             row->RememberFilePaths();

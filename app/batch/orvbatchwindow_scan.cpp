@@ -228,8 +228,8 @@ void OrvBatchWindow::loadThreadFinished()
                       << std::endl;
         }
         for (int i = m_apBatchExposures.size() - 1; i >= 0; --i)
-            if (OrvBatchExposureWidget *row = m_apBatchExposures[i]; row && row->m_pExposureSeries)
-                row->m_pExposureSeries->RemoveFullSizeBuffer();
+            if (OrvBatchExposureWidget *row = m_apBatchExposures[i]; row && row->Series())
+                row->Series()->RemoveFullSizeBuffer();
         thread->FreeBitmap();
         ++m_uiLoadedCount;
         const float maximum = static_cast<float>(m_pProgressBar->maximum());

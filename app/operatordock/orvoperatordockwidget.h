@@ -16,6 +16,7 @@
 
 #include "app/raw/orvrawdevelopmentwindow.h"
 #include "app/frame/orvdockwidget.h"
+#include "app/operatordock/operatorsnapshot.h"
 #include "app/postprocessing/exportarea.h"
 #include "model/project/project.h"
 
@@ -70,11 +71,6 @@ private slots:
     void contextClick();
 };
 
-// Number of parameter slots of a fusion operator and floats per parameter row.
-inline constexpr int kOperatorParameterSlots = 11;
-inline constexpr int kOperatorParameterRowLength = 256;
-inline constexpr int kOperatorParameterFloats = kOperatorParameterSlots * kOperatorParameterRowLength;
-
 // The HDR presets: row 0 is "no preset"; rows 1 to 78 hold the operator row
 // (a whole number) and the fractions of parameter slots 0 to 4.
 inline constexpr int kHDRPresetRows = 79;
@@ -111,13 +107,6 @@ struct SFusionOperatorDefinition
 // Reads a definition file. A file that cannot be parsed prints the error
 // line and yields no operators (bParsed false).
 std::vector<SFusionOperatorDefinition> ParseFusionOperatorDefinitions(const QByteArray &data, bool *pbParsed = nullptr);
-
-// What a worker needs of the dock for one merge.
-struct SOperatorSnapshot
-{
-    QString strKernelName;
-    std::array<float, kOperatorParameterFloats> afParameters{};
-};
 
 class OrvOperatorDockWidget : public OrvDockWidget, public IProject, public IRawDevelopmentDeGhostPeer
 {

@@ -294,7 +294,7 @@ TEST_F(BatchLoadingTest, GroupingPutsPicturesIntoRowsByModeSizeAndLook)
         // Loads of one batch end in any order, and with them the rows.
         std::vector<int> sizes;
         for (const OrvBatchExposureWidget *row : Rows()) {
-            const CExposureSeries &series = *row->m_pExposureSeries;
+            const CExposureSeries &series = *row->Series();
             sizes.push_back(int(series.m_vecExposures.size()));
             for (const CExposure *exposure : series.m_vecExposures)
                 EXPECT_EQ(exposure->m_iWidth, series.m_iWidth) << "one size a row";

@@ -98,7 +98,7 @@ protected:
         for (int i = int(rows.size()) - 1; i >= 0; --i) {
             rows.at(i)->RememberFilePaths();
             QStringList paths;
-            for (const SExposure &e : rows.at(i)->m_vecFilePaths)
+            for (const SExposure &e : rows.at(i)->FilePaths())
                 paths << e.m_strPath;
             files << paths;
         }

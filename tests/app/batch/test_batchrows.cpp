@@ -72,8 +72,8 @@ TEST_F(BatchRowsTest, ARowOfOnePictureShowsOneThumbnailAndItsPreview)
     EXPECT_EQ(row->PreviewLabel()->size(), QSize(84, 68));
     EXPECT_EQ(row->ExposureLabel(0)->size(), QSize(44, 34));
     EXPECT_TRUE(row->isChecked());
-    EXPECT_EQ(row->m_pExposureSeries->m_vecExposures.size(), 1);
-    EXPECT_FALSE(row->m_pExposureSeries->m_pusBuffer) << "rows keep preview-size pictures only";
+    EXPECT_EQ(row->Series()->m_vecExposures.size(), 1);
+    EXPECT_FALSE(row->Series()->m_pusBuffer) << "rows keep preview-size pictures only";
 }
 
 TEST_F(BatchRowsTest, TheMenuOffersWhatTheModeAllowsAndChecksTheRow)
@@ -291,10 +291,10 @@ TEST_F(BatchRowsTest, TheFullSizeResultsComeFromTheFilesAgain)
     LoadShoot(0, {"a.jpg"});
     OrvBatchExposureWidget *row = Rows().first();
     row->RememberFilePaths();
-    ASSERT_EQ(row->m_vecFilePaths.size(), 1);
-    EXPECT_TRUE(row->m_vecFilePaths.first().m_strPath.endsWith(QStringLiteral("/a.jpg")));
+    ASSERT_EQ(row->FilePaths().size(), 1);
+    EXPECT_TRUE(row->FilePaths().first().m_strPath.endsWith(QStringLiteral("/a.jpg")));
     row->DeleteExposureSeries();
-    EXPECT_EQ(row->m_pExposureSeries, nullptr);
+    EXPECT_EQ(row->Series(), nullptr);
 
     CMessageRecorder recorder;
     ASSERT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
@@ -316,7 +316,7 @@ TEST_F(BatchRowsTest, TheFullSizeResultsComeFromTheFilesAgain)
     FreeImage_Unload(hdr);
 
     // The file went away between loading and processing.
-    ASSERT_TRUE(QFile::remove(row->m_vecFilePaths.first().m_strPath));
+    ASSERT_TRUE(QFile::remove(row->FilePaths().first().m_strPath));
     recorder.m_Messages.clear();
     EXPECT_EQ(row->CalculateResult(choices), nullptr);
     EXPECT_EQ(row->Calculate32BitHDR(choices), nullptr);
@@ -337,7 +337,7 @@ protected:
     void Choose(OrvBatchExposureWidget *row, QAction *action) { MenuTexts(row, action); }
     int Pictures(const OrvBatchExposureWidget *row) const
     {
-        return row->m_pExposureSeries ? int(row->m_pExposureSeries->m_vecExposures.size()) : 0;
+        return row->Series() ? int(row->Series()->m_vecExposures.size()) : 0;
     }
     QString SeriesTitle() const { return Batch()->m_pSeriesGroupBox->title(); }
 };
@@ -411,7 +411,7 @@ TEST_F(BatchEditTest, MovingRemovingAndTakingRowsOutOfTheBatch)
     // Removing a row's last picture deactivates the row.
     Choose(added, added->m_pActionRemoveImage);
     EXPECT_TRUE(added->isHidden());
-    EXPECT_EQ(added->m_pExposureSeries, nullptr);
+    EXPECT_EQ(added->Series(), nullptr);
     EXPECT_TRUE(SeriesTitle().endsWith(QStringLiteral(": 1")));
 
     // The series entry "Bild entfernen" takes the row out.
