@@ -8,6 +8,8 @@
 // pixels come from the engine's allocator unfilled, the rows are copied by
 // row-range tasks, and the thumbnail's row pass runs in row bands through
 // FreeImage's own filter, so that it has the same pixels as FreeImage's.
+// While another thread's operation holds the engine, both run on the calling
+// thread instead of waiting for the pool.
 
 #include "engine/core/MP_calc_utils.h"
 

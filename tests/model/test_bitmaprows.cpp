@@ -3,6 +3,7 @@
 // bitmap and thumbnail on a table of sizes and thread counts.
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/kernelthreads.h"
 #include "model/imagefile/bitmaprows.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/testpicture.h"
@@ -11,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,8 +56,8 @@ TEST(BitmapRows, ThumbnailInBandsIsFreeImages)
         {1, 1, true, 8},       {1, 1, false, 3},     {1203, 7, false, 8},   {409, 1301, true, 8},
     };
     for (const SCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.sixteenBit ? " 16-bit" : " 8-bit")
-                                        << ", " << c.threads << " threads");
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.sixteenBit ? " 16-bit" : " 8-bit") << ", "
+                                        << c.threads << " threads");
         const testsupport::CEngineStateGuard guard;
         MP_UI_SetIdealThreadCount(c.threads);
         BitmapPtr picture = MakeCodecPicture(c.sixteenBit, c.width, c.height);
@@ -147,3 +152,48 @@ TEST(BitmapRows, UnfilledBitmapRefusedWithoutMemory)
 }
 
 } // namespace
+
+// A batch run saves one photo while the engine computes the next: the save's
+// row work does not wait for the engine, and comes out the same.
+TEST(BitmapRows, ASaveBesideAnotherThreadsEngineOperationDoesNotWaitForIt)
+{
+    const testsupport::CEngineStateGuard guard;
+    MP_UI_SetIdealThreadCount(4);
+    BitmapPtr picture = MakeCodecPicture(false, 1203, 701);
+    BitmapPtr source = MakeCodecPicture(true, 301, 203);
+    ASSERT_TRUE(picture && source);
+    BitmapPtr expectedThumbnail(FreeImage_MakeThumbnail(picture.get(), 100, TRUE));
+    ASSERT_TRUE(expectedThumbnail);
+
+    // Another thread holds the engine until this one is done, or a minute
+    // has gone (then the save waited for it).
+    std::promise<void> saved;
+    std::promise<void> holding;
+    std::atomic<bool> gaveUp{false};
+    std::thread engine([&] {
+        const CEngineLocker lock;
+        holding.set_value();
+        gaveUp = saved.get_future().wait_for(std::chrono::minutes(1)) != std::future_status::ready;
+    });
+    holding.get_future().wait();
+    BitmapPtr thumbnail(MakeThumbnailInBands(picture.get(), 100));
+    MP_Buffer<unsigned char> pixels;
+    BitmapPtr bitmap(AllocateUnfilledRgb16Bitmap(301, 203, pixels));
+    ASSERT_TRUE(bitmap);
+    FillBitmapRows(bitmap.get(),
+                   [&](int k, unsigned char *scanline) {
+                       std::memcpy(scanline, FreeImage_GetScanLine(source.get(), 203 - 1 - k), size_t(301) * 6);
+                   },
+                   {});
+    saved.set_value();
+    engine.join();
+    EXPECT_FALSE(gaveUp.load()) << "the save waited for the other thread's operation";
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(TiffBytes(thumbnail.get()), TiffBytes(expectedThumbnail.get()));
+    for (int k = 0; k < 203; ++k)
+        ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(bitmap.get(), k), FreeImage_GetScanLine(source.get(), 202 - k),
+                              size_t(301) * 6),
+                  0)
+            << "row " << k;
+    bitmap.reset();
+}
