@@ -5,8 +5,11 @@
 #include "app/frame/orvcursor.h"
 #include "app/views/orvpreviewlabel.h"
 #include "engine/core/MP_calc_draw.h"
+#include "engine/core/kernelthreads.h"
 #include "model/exposureseries.h"
 
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
@@ -481,6 +484,10 @@ void OrvPositionPicker::UpdateExposureSeries()
     }
 }
 
+namespace {
+constexpr int kDisplayRetryMs = 50;
+} // namespace
+
 void OrvPositionPicker::UpdateDisplay()
 {
     if (!m_pLabel)
@@ -489,6 +496,20 @@ void OrvPositionPicker::UpdateDisplay()
     const int h = m_pLabel->height();
     if (w <= 0 || h <= 0)
         return;
+    // The box is drawn in the engine's scratch buffer, which is valid only
+    // while this thread holds the engine: it is never waited for (a batch
+    // run computes on another thread), a busy engine draws a moment later.
+    if (!MP_TryLockEngine()) {
+        if (!m_bDisplayRetryQueued) {
+            m_bDisplayRetryQueued = true;
+            QTimer::singleShot(kDisplayRetryMs, this, [this] {
+                m_bDisplayRetryQueued = false;
+                UpdateDisplay();
+            });
+        }
+        return;
+    }
+    const auto unlock = qScopeGuard([] { MP_UnlockEngine(); });
     QImage image(w, h, QImage::Format_ARGB32);
     if (image.isNull())
         return;

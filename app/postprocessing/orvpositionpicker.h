@@ -188,6 +188,8 @@ public:
     OrvPositionPickerLabel *m_pLabel = nullptr;
     QWidget *m_pFirstPage = nullptr;
     bool m_bPickPress = false;
+    // A redraw put off while another thread's operation held the engine.
+    bool m_bDisplayRetryQueued = false;
     bool m_bPipetteUnderMouse = false;
     bool m_bPositionUnderMouse = false;
 

@@ -6,6 +6,7 @@
 #include "app/frame/globalstate.h"
 #include "app/postprocessing/orvpositionpicker.h"
 #include "app/views/orvpreviewlabel.h"
+#include "engine/core/kernelthreads.h"
 #include "tests/support/fakedockhost.h"
 #include "model/exposureseries.h"
 #include "tests/support/messageboxes.h"
@@ -28,7 +29,11 @@
 
 #include <QtCore/QFileInfo>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <limits>
@@ -530,6 +535,42 @@ TEST_F(PositionPickerFiles, SaveAndLoadButtonsThroughTheHost)
     second->GetValues(after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
     EXPECT_EQ(updated.size(), 1) << "nothing to recompute";
+}
+
+} // namespace
+
+namespace {
+
+// The box is drawn in the engine's scratch buffer. While another thread's
+// operation holds the engine (a batch run computing), the picker neither
+// waits for it nor draws into a buffer that operation may free: it draws
+// once the engine is free again.
+TEST(PositionPicker, RedrawsOnlyWhileTheEngineIsFreeAndNeverWaitsForIt)
+{
+    auto picker = Make(Picker::ePoint);
+    picker->m_pLabel->setFixedSize(120, 90);
+    picker->UpdateDisplay();
+    ASSERT_FALSE(picker->m_pLabel->pixmap().isNull());
+    const qint64 before = picker->m_pLabel->pixmap().cacheKey();
+
+    std::promise<void> moved;
+    std::promise<void> holding;
+    std::promise<void> release;
+    std::atomic<bool> gaveUp{false};
+    std::thread engine([&] {
+        const CEngineLocker lock;
+        holding.set_value();
+        gaveUp = moved.get_future().wait_for(std::chrono::minutes(1)) != std::future_status::ready;
+        release.get_future().wait();
+    });
+    holding.get_future().wait();
+    picker->setPos(0.25f, 0.75f, 0);
+    moved.set_value();
+    EXPECT_FALSE(gaveUp.load()) << "the picker waited for the other thread's operation";
+    EXPECT_EQ(picker->m_pLabel->pixmap().cacheKey(), before) << "nothing drawn while the engine is busy";
+    release.set_value();
+    engine.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picker->m_pLabel->pixmap().cacheKey() != before; }));
 }
 
 } // namespace
