@@ -36,6 +36,13 @@ QSize CPostProcessing::_s_PreviewSize(-1, -1);
 
 namespace
 {
+// The bytes each shared buffer holds. A picture of another size that fits
+// reuses the buffer, whose pages are touched already: a batch of photos of
+// many sizes would otherwise write every one into fresh memory, whose first
+// touch costs more than the copy.
+size_t s_uiBufferBytes = 0;
+size_t s_uiPreviewBufferBytes = 0;
+
 void DefaultFatalHandler(const QString &title, const QString &text)
 {
     std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
@@ -340,12 +347,16 @@ void CPostProcessing::InitBuffer(unsigned short *source, const QSize &sourceSize
 
     unsigned short *&buffer = preview ? _s_pusPreviewBuffer : _s_pusBuffer;
     QSize &bufferSize = preview ? _s_PreviewSize : _s_Size;
-    if (!buffer || bufferSize != fitted) {
+    size_t &capacity = preview ? s_uiPreviewBufferBytes : s_uiBufferBytes;
+    const size_t bytes = PictureBytes(width, height);
+    if (!buffer || bytes > capacity) {
         std::free(buffer);
         buffer = nullptr;
-        const size_t bytes = PictureBytes(width, height);
+        capacity = 0;
         if (bytes > 0)
             buffer = static_cast<unsigned short *>(MP_Malloc(bytes));
+        if (buffer)
+            capacity = bytes;
         if (!buffer) {
             bufferSize = QSize(-1, -1);
             Fatal();
@@ -415,8 +426,10 @@ void CPostProcessing::DeleteBuffer()
 {
     std::free(_s_pusBuffer);
     _s_pusBuffer = nullptr;
+    s_uiBufferBytes = 0;
     std::free(_s_pusPreviewBuffer);
     _s_pusPreviewBuffer = nullptr;
+    s_uiPreviewBufferBytes = 0;
     ReleaseRunInput();
 }
 

@@ -323,6 +323,41 @@ TEST_F(PostProcessingRun, BuffersAreAbsentBeforeInitAndReusedAtTheSameSize)
     EXPECT_TRUE(g_events.empty());
 }
 
+// A batch of photos of many sizes: a smaller picture goes into the buffer a
+// larger one left, whose pages are touched already; only a larger one
+// allocates again.
+TEST_F(PostProcessingRun, ASmallerPictureReusesTheBufferOfALargerOne)
+{
+    CPostProcessing::DeleteBuffer();
+    MakeBuffer(64, 48, false);
+    unsigned short *large = CPostProcessing::GetBuffer();
+    ASSERT_NE(large, nullptr);
+    MP_SetAllocationRefusal(RefuseAll);
+    CPostProcessing::SetFatalHandler(RecordFatal);
+    std::vector<uint16_t> smaller(40 * 30 * 3);
+    for (size_t k = 0; k < smaller.size(); ++k)
+        smaller[k] = uint16_t(k * 7);
+    CPostProcessing::InitBuffer(smaller.data(), QSize(40, 30), QSize(40, 30), false);
+    std::vector<uint16_t> wide(64 * 20 * 3, 9);
+    CPostProcessing::InitBuffer(wide.data(), QSize(64, 20), QSize(64, 20), false);
+    MP_SetAllocationRefusal(nullptr);
+    CPostProcessing::SetFatalHandler(nullptr);
+    EXPECT_TRUE(g_events.empty()) << "nothing allocated";
+    EXPECT_EQ(CPostProcessing::GetBuffer(), large);
+    EXPECT_EQ(CPostProcessing::GetBufferSize(), QSize(64, 20));
+    EXPECT_TRUE(std::equal(wide.begin(), wide.end(), CPostProcessing::GetBuffer()));
+
+    // The 40 x 30 picture as it was written, in a buffer of its size.
+    CPostProcessing::InitBuffer(smaller.data(), QSize(40, 30), QSize(40, 30), false);
+    EXPECT_EQ(CPostProcessing::GetBufferSize(), QSize(40, 30));
+    EXPECT_TRUE(std::equal(smaller.begin(), smaller.end(), CPostProcessing::GetBuffer()));
+    // A larger one than any before takes a new buffer.
+    std::vector<uint16_t> larger(80 * 60 * 3, 5);
+    CPostProcessing::InitBuffer(larger.data(), QSize(80, 60), QSize(80, 60), false);
+    EXPECT_EQ(CPostProcessing::GetBufferSize(), QSize(80, 60));
+    EXPECT_TRUE(std::equal(larger.begin(), larger.end(), CPostProcessing::GetBuffer()));
+}
+
 TEST_F(PostProcessingRun, AllocationFailureSavesRecoveryThenEndsThroughTheFatalHandler)
 {
     struct SCase
