@@ -1,16 +1,27 @@
 #pragma once
-// The batch run's worker: computes every checked row at full size, one after
-// another from the last row to the first, and saves each result into the
-// target folder under a name no file takes (orvbatchoutput.h).
+// The batch run's worker: computes every checked row at full size, from the
+// last row to the first, and saves each result into the target folder under
+// a name no file takes (orvbatchoutput.h).
 //
 // Everything the run needs of the window is taken on the GUI thread before
 // the thread starts (SJob): the target folder, the format and the ending its
-// files are written under, the HDR mode, the rows with their checked state,
-// titles, fusion operator and a copy of the post-processing preset, and the
-// writer with the save options of that moment. The thread reads no control;
-// it calls the rows' full-size calculations, which work on the series each
-// row owns, and reports through the progress facility and the queued signal
-// removeBatchExposure, sent once it is done with a row.
+// files are written under, the HDR mode, the rows (their row objects, never
+// their widgets) with their checked state, titles, fusion operator and a
+// copy of the post-processing preset, and the writer with the save options of
+// that moment. The thread reads no control and reports through the progress
+// facility and the queued signal removeBatchExposure, sent once it is done
+// with a row.
+//
+// The run is a small pipeline, so that reading and writing files, which use
+// one core each, overlap the engine, which uses them all: reader threads
+// read and decode the files of the next rows (at most kDecodedAhead rows
+// ahead of the engine), this thread computes one row at a time under the
+// engine lock as before, and a writer thread saves the finished results in
+// row order (at most kResultsWaiting of them wait for it). The rows are
+// computed, saved, named and listed in the same order as one after the
+// other, so every file and every list comes out as it did. A cancel takes
+// effect where it did: the row being saved is finished, and no later row
+// reaches the disk; what was read or computed ahead of it is dropped.
 //
 // A 16-bit result and a 32-bit one go through the same save step (Save):
 // the name, the message, the writer with the commit that never replaces a
@@ -77,6 +88,13 @@ public:
         SaveResult saveResult;
     };
 
+    // Rows decoded ahead of the one the engine computes, and computed rows
+    // waiting for the writer: with the rows in work of each stage, at most
+    // kDecodedAhead + 1 + kResultsWaiting + 1 photos are in memory at once.
+    static constexpr int kReaders = 2;
+    static constexpr int kDecodedAhead = 2;
+    static constexpr int kResultsWaiting = 2;
+
     OrvBatchProcessThread(SJob job, std::shared_ptr<std::atomic<bool>> cancelRequested);
     ~OrvBatchProcessThread() override;
 
@@ -95,7 +113,16 @@ protected:
     void Work() override;
 
 private:
-    void ProcessRow(const SRow &row);
+    struct SFinishedRow;
+    class CPipeline;
+
+    // The engine's part of a checked row: the series from the decoded files,
+    // the result computed and, for a 16-bit result, copied out of the
+    // post-processing's shared buffer into buffer.
+    void ComputeRow(const SRow &row, CBatchRowFiles &files, SFinishedRow &finished, CPipeline &pipeline);
+    // The writer's part of a row: the save (or the note why there is none),
+    // the count and the row's notice to the window.
+    void FinishRow(SFinishedRow &finished, int total, double runStart);
     // The one save step of a computed result.
     void Save(const QString &title, SResult &result);
     void NotSaved(const QString &name, const QString &reason);

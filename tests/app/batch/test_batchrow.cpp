@@ -1,8 +1,12 @@
 // The batch's row object without any widget: a series made of pictures as
 // the folder scan makes them, its files remembered, loaded again at full size
 // and computed, either straight from the files or from files decoded ahead
-// on another thread, as the run does for the rows after the one in work.
+// on another thread, as the run does for the rows after the one in work. And
+// the run's process thread over such rows: reading, computing and saving
+// overlap, and still every result, name, list and notice comes in row order,
+// and a cancel leaves nothing on the disk that was computed ahead.
 
+#include "app/batch/orvbatchprocessthread.h"
 #include "app/batch/orvbatchrow.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calccl_dispatch.h"
@@ -15,14 +19,20 @@
 
 #include <FreeImage.h>
 
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -164,6 +174,214 @@ TEST(BatchRow, LoadsAndComputesAtFullSizeWithoutAnyWidget)
               (QStringList{"0:Bildvorbereitung: a_jpg", "1:Belichtungsreihe konnte nicht geladen werden."}));
 
     EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore) << "no widget was made on the way";
+}
+
+// The batch's messages as the run's threads send them, each waited for.
+class CRunMessages : public IModelProgress
+{
+public:
+    CRunMessages()
+        : m_pBefore(ModelProgress::Install(this))
+    {
+    }
+    ~CRunMessages() override { ModelProgress::Install(m_pBefore); }
+    void OpenCategory(unsigned int, bool) override {}
+    void AddMessage(unsigned int category, const QString &text, unsigned int) override
+    {
+        if (category != 11)
+            return;
+        {
+            const std::lock_guard lock(m_Mutex);
+            m_Messages << text;
+        }
+        m_Changed.notify_all();
+    }
+    void AddProgress(unsigned int, float) override {}
+    void SetTitle(const QString &) override {}
+    // Waits until text came; a minute bounds a run that never sends it.
+    bool WaitFor(const QString &text)
+    {
+        std::unique_lock lock(m_Mutex);
+        return m_Changed.wait_for(lock, std::chrono::minutes(1), [&] { return m_Messages.contains(text); });
+    }
+
+private:
+    IModelProgress *m_pBefore;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    QStringList m_Messages;
+};
+
+QByteArray Digest(const unsigned short *buffer, int width, int height)
+{
+    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char *>(buffer),
+                                                   qsizetype(width) * height * 3 * qsizetype(sizeof(unsigned short))),
+                                    QCryptographicHash::Sha1);
+}
+
+class BatchPipeline : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MP_UI_Init("", 4);
+        MP_RegisterEngineOperators();
+        ASSERT_TRUE(m_Source.isValid() && m_Target.isValid());
+        // Five photos of five sizes, each a row.
+        const char *names[] = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"};
+        for (int i = 0; i < 5; ++i) {
+            const QString path = m_Source.filePath(QString::fromLatin1(names[i]));
+            ASSERT_TRUE(WriteJpeg(path, 600 + 40 * i, 500 + 10 * i));
+            auto row = std::make_shared<CBatchRow>();
+            ASSERT_TRUE(row->AddExposure(ScannedPicture(path)));
+            row->RememberFilePaths();
+            row->DeleteSeries();
+            m_Rows.push_back(row);
+        }
+        m_Choices.preset = std::make_shared<CPostProcessing>();
+    }
+
+    OrvBatchProcessThread::SJob Job()
+    {
+        OrvBatchProcessThread::SJob job;
+        job.targetFolder = m_Target.path();
+        job.extension = QStringLiteral(".raw16");
+        job.fileEnding = QStringLiteral(".raw16");
+        for (const auto &row : m_Rows) {
+            OrvBatchProcessThread::SRow entry;
+            entry.row = row;
+            entry.checked = true;
+            entry.choices = m_Choices;
+            entry.choices.title =
+                QFileInfo(row->FilePaths().first().m_strPath).completeBaseName() + QStringLiteral("_jpg");
+            job.rows.append(entry);
+        }
+        // The writer of a test: the result's digest into a staged file,
+        // committed under its name.
+        job.saveResult = [this](const SBatchResult &result, QString *) {
+            const QByteArray digest = Digest(result.buffer, result.width, result.height);
+            {
+                const std::lock_guard lock(m_Mutex);
+                m_Saved << QFileInfo(result.formatPath).completeBaseName();
+                m_Digests << digest;
+            }
+            if (m_BeforeSave)
+                m_BeforeSave(int(m_Saved.size()));
+            const QString staged =
+                m_Target.filePath(QStringLiteral(".%1.abcdef.part").arg(QFileInfo(result.formatPath).fileName()));
+            QFile file(staged);
+            if (!file.open(QIODevice::WriteOnly) || file.write(digest) != digest.size())
+                return false;
+            file.close();
+            return result.commit(staged, QString());
+        };
+        return job;
+    }
+
+    // Runs job on the process thread; the rows it reported done, in order.
+    std::vector<quint32> Run(OrvBatchProcessThread &thread)
+    {
+        std::vector<quint32> removed;
+        std::mutex mutex;
+        QObject::connect(&thread, &OrvBatchProcessThread::removeBatchExposure, [&](quint32 index) {
+            const std::lock_guard lock(mutex);
+            removed.push_back(index);
+        });
+        thread.start();
+        thread.wait();
+        return removed;
+    }
+
+    QStringList TargetEntries() const
+    {
+        return QDir(m_Target.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    CTemporaryHome m_Home;
+    QTemporaryDir m_Source;
+    QTemporaryDir m_Target;
+    std::vector<std::shared_ptr<CBatchRow>> m_Rows;
+    SBatchRowChoices m_Choices;
+    std::mutex m_Mutex;
+    QStringList m_Saved;
+    QList<QByteArray> m_Digests;
+    std::function<void(int saves)> m_BeforeSave;
+};
+
+TEST_F(BatchPipeline, EveryResultNameListAndNoticeComesInRowOrderAsOneAfterTheOther)
+{
+    const CFullSize fullSize;
+    // The results one row at a time, straight from the files.
+    QList<QByteArray> expected;
+    for (int i = 4; i >= 0; --i) {
+        SBatchRowChoices choices = m_Choices;
+        const unsigned short *result = m_Rows[size_t(i)]->CalculateResult(choices);
+        ASSERT_NE(result, nullptr);
+        const CExposureSeries *series = m_Rows[size_t(i)]->Series();
+        expected << Digest(result, series->m_iWidth, series->m_iHeight);
+        m_Rows[size_t(i)]->DeleteSeries();
+    }
+    // Two rows whose files went after the scan: named where they come.
+    const QString gone[] = {m_Rows[1]->FilePaths().first().m_strPath, m_Rows[3]->FilePaths().first().m_strPath};
+    OrvBatchProcessThread::SJob job = Job();
+    // A name taken already: the next row of that title goes on counting.
+    ASSERT_TRUE(WriteBytesTo(m_Target.filePath(QStringLiteral("c_jpg.raw16")), "theirs"));
+
+    // First the whole run with every file there.
+    {
+        auto cancel = std::make_shared<std::atomic<bool>>(false);
+        OrvBatchProcessThread thread(job, cancel);
+        EXPECT_EQ(Run(thread), (std::vector<quint32>{4, 3, 2, 1, 0}));
+        EXPECT_EQ(thread.RowsDone(), 5);
+        EXPECT_TRUE(thread.FailedFiles().isEmpty());
+        const QString folder = m_Target.path() + QLatin1Char('/');
+        EXPECT_EQ(thread.SavedFiles(),
+                  (QStringList{folder + "e_jpg.raw16", folder + "d_jpg.raw16", folder + "c_jpg_0.raw16",
+                               folder + "b_jpg.raw16", folder + "a_jpg.raw16"}));
+        EXPECT_EQ(m_Saved, (QStringList{"e_jpg", "d_jpg", "c_jpg", "b_jpg", "a_jpg"}));
+        EXPECT_EQ(m_Digests, expected) << "the same pictures as one row after the other";
+    }
+    EXPECT_EQ(TargetEntries(), (QStringList{"a_jpg.raw16", "b_jpg.raw16", "c_jpg.raw16", "c_jpg_0.raw16", "d_jpg.raw16",
+                                            "e_jpg.raw16"}));
+
+    // Then with two files gone.
+    for (const QString &path : gone)
+        ASSERT_TRUE(QFile::remove(path));
+    m_Saved.clear();
+    m_Digests.clear();
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    OrvBatchProcessThread thread(job, cancel);
+    EXPECT_EQ(Run(thread), (std::vector<quint32>{4, 3, 2, 1, 0}));
+    EXPECT_EQ(thread.RowsDone(), 5);
+    EXPECT_EQ(thread.FailedFiles(), (QStringList{"d_jpg.raw16: Belichtungsreihe konnte nicht geladen werden.",
+                                                 "b_jpg.raw16: Belichtungsreihe konnte nicht geladen werden."}));
+    EXPECT_EQ(m_Saved, (QStringList{"e_jpg", "c_jpg", "a_jpg"}));
+    EXPECT_EQ(m_Digests, (QList<QByteArray>{expected[0], expected[2], expected[4]}));
+}
+
+TEST_F(BatchPipeline, ACancelWhileARowIsSavedKeepsNoRowComputedAheadOfIt)
+{
+    const CFullSize fullSize;
+    CRunMessages messages;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    bool aheadComputed = false;
+    // The user cancels while the third row is saved, once the engine has
+    // gone on to the last row.
+    m_BeforeSave = [&](int saves) {
+        if (saves != 3)
+            return;
+        aheadComputed = messages.WaitFor(QStringLiteral("Post Processing: a_jpg"));
+        cancel->store(true);
+    };
+    OrvBatchProcessThread thread(Job(), cancel);
+    EXPECT_EQ(Run(thread), (std::vector<quint32>{4, 3, 2}));
+    EXPECT_TRUE(aheadComputed) << "the engine computes ahead of the writer";
+    EXPECT_EQ(thread.RowsDone(), 3);
+    EXPECT_EQ(thread.SavedFiles().size(), 3);
+    EXPECT_TRUE(thread.FailedFiles().isEmpty());
+    EXPECT_EQ(m_Saved, (QStringList{"e_jpg", "d_jpg", "c_jpg"}));
+    // Nothing of the two rows computed ahead, not even a staged file.
+    EXPECT_EQ(TargetEntries(), (QStringList{"c_jpg.raw16", "d_jpg.raw16", "e_jpg.raw16"}));
 }
 
 } // namespace
