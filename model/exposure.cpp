@@ -115,9 +115,9 @@ bool IExposure::CreateBuffer()
 void IExposure::ClearBuffer()
 {
     if (m_pusBuffer)
-        std::memset(m_pusBuffer, 0, PixelCount(m_iWidth, m_iHeight) * 6);
+        MP_ZeroMemory(m_pusBuffer, PixelCount(m_iWidth, m_iHeight) * 6);
     if (m_pusPreviewBuffer)
-        std::memset(m_pusPreviewBuffer, 0, PixelCount(m_iPreviewWidth, m_iPreviewHeight) * 6);
+        MP_ZeroMemory(m_pusPreviewBuffer, PixelCount(m_iPreviewWidth, m_iPreviewHeight) * 6);
 }
 
 void IExposure::SendOutOfMemMessage()
@@ -218,13 +218,13 @@ void CExposure::ClearBuffer()
     const size_t full = PixelCount(m_iWidth, m_iHeight);
     const size_t preview = PixelCount(m_iPreviewWidth, m_iPreviewHeight);
     if (m_pusAWeight)
-        std::memset(m_pusAWeight, 0, full * 2);
+        MP_ZeroMemory(m_pusAWeight, full * 2);
     if (m_pusMWeight && !m_bMWeightCleared)
-        std::memset(m_pusMWeight, 0, full * 2);
+        MP_ZeroMemory(m_pusMWeight, full * 2);
     if (m_pusAWeightPreview)
-        std::memset(m_pusAWeightPreview, 0, preview * 2);
+        MP_ZeroMemory(m_pusAWeightPreview, preview * 2);
     if (m_pusMWeightPreview && !m_bMWeightCleared)
-        std::memset(m_pusMWeightPreview, 0, preview * 2);
+        MP_ZeroMemory(m_pusMWeightPreview, preview * 2);
     m_bMWeightCleared = true;
     IExposure::ClearBuffer();
 }
@@ -288,15 +288,15 @@ void CExposureBatch::ClearBuffer()
     if (COptions::getInstance()->m_bUsePreviewBuffers) {
         const size_t preview = PixelCount(m_iPreviewWidth, m_iPreviewHeight);
         if (m_pusAWeightPreview)
-            std::memset(m_pusAWeightPreview, 0, preview * 2);
+            MP_ZeroMemory(m_pusAWeightPreview, preview * 2);
         if (m_pusMWeightPreview)
-            std::memset(m_pusMWeightPreview, 0, preview * 2);
+            MP_ZeroMemory(m_pusMWeightPreview, preview * 2);
     } else {
         const size_t full = PixelCount(m_iWidth, m_iHeight);
         if (m_pusAWeight)
-            std::memset(m_pusAWeight, 0, full * 2);
+            MP_ZeroMemory(m_pusAWeight, full * 2);
         if (m_pusMWeight)
-            std::memset(m_pusMWeight, 0, full * 2);
+            MP_ZeroMemory(m_pusMWeight, full * 2);
     }
     IExposure::ClearBuffer();
 }

@@ -249,7 +249,28 @@ void touchPiecesTask(TaskFuncParams params)
         job->bytes[i] = 0;
 }
 
+void zeroPiecesTask(TaskFuncParams params)
+{
+    const auto *job = static_cast<const STouchJob *>(params.block);
+    const size_t first = static_cast<size_t>(std::max(params.First(), 0)) * kTouchPiece;
+    const size_t end = std::min(static_cast<size_t>(std::max(params.End(), 0)) * kTouchPiece, job->size);
+    if (first < end)
+        std::memset(job->bytes + first, 0, end - first);
+}
+
 } // namespace
+
+void MP_ZeroMemory(void *memory, size_t bytes)
+{
+    const size_t pieces = (bytes + kTouchPiece - 1) / kTouchPiece;
+    if (!memory || pieces < 2 || pieces > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        if (memory && bytes)
+            std::memset(memory, 0, bytes);
+        return;
+    }
+    STouchJob job{static_cast<unsigned char *>(memory), bytes};
+    MP_RunRowStageBeside(zeroPiecesTask, MP_MakeTaskParams(&job, nullptr), static_cast<int>(pieces));
+}
 
 void MP_ClearBuffer()
 {

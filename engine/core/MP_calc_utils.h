@@ -122,6 +122,11 @@ void *MP_UpdateBuffer(size_t size);
 // Releases the scratch buffer; while a reservation holds it, it stays.
 void MP_ClearBuffer();
 
+// Sets bytes of memory to zero, a large buffer in 2 MiB pieces on the pool
+// (MP_RunRowStageBeside): the first touch of fresh memory on one thread costs
+// more than the work done in it afterwards.
+void MP_ZeroMemory(void *memory, size_t bytes);
+
 // Reserves the scratch buffer for a run whose operators ask for up to size
 // bytes: it is brought to exactly size at once (kept as it is when it already
 // has that size, as after the previous run of the same picture), the pages of

@@ -173,6 +173,17 @@ void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height)
     C_WaitTasks();
 }
 
+void MP_RunRowStageBeside(MP_TaskFunction task, TaskFuncParams params, int height)
+{
+    if (!MP_TryLockEngine()) {
+        params.SetRange(0, height);
+        task(params);
+        return;
+    }
+    MP_RunRowStage(task, params, height);
+    MP_UnlockEngine();
+}
+
 void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, int parts)
 {
     CEngineLocker lock;

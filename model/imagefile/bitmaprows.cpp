@@ -1,7 +1,6 @@
 #include "model/imagefile/bitmaprows.h"
 
 #include "engine/core/MP_taskstages.h"
-#include "engine/core/kernelthreads.h"
 
 #include <FreeImage.h>
 
@@ -12,24 +11,7 @@
 
 void SFreeImageUnload::operator()(FIBITMAP *bitmap) const { FreeImage_Unload(bitmap); }
 
-namespace
-{
-// A row stage of a save on the engine's pool, or on this thread alone while
-// another thread's operation holds the engine (a batch run saves one photo
-// while the engine computes the next): waiting for the lock would hold the
-// save up for a whole computation, and the rows come out the same either
-// way.
-void RunSaveRows(MP_TaskFunction task, TaskFuncParams params, int height)
-{
-    if (!MP_TryLockEngine()) {
-        params.SetRange(0, height);
-        task(params);
-        return;
-    }
-    MP_RunRowStage(task, params, height);
-    MP_UnlockEngine();
-}
-
+namespace {
 struct SFillJob
 {
     FIBITMAP *bitmap;
@@ -111,7 +93,7 @@ void FillBitmapRows(FIBITMAP *bitmap, const std::function<void(int, unsigned cha
         SFillJob job{bitmap, &fillRow, k};
         TaskFuncParams params{};
         params.block = &job;
-        RunSaveRows(FillRowsTask, params, std::min(step, height - k));
+        MP_RunRowStageBeside(FillRowsTask, params, std::min(step, height - k));
     }
 }
 
@@ -146,7 +128,7 @@ FIBITMAP *MakeThumbnailInBands(FIBITMAP *bitmap, int maxPixelSize)
         SBandJob job{bitmap, rows.get(), newWidth};
         TaskFuncParams params{};
         params.block = &job;
-        RunSaveRows(ThumbnailRowsTask, params, height);
+        MP_RunRowStageBeside(ThumbnailRowsTask, params, height);
         if (job.failed)
             return byFreeImage();
     }

@@ -1,10 +1,15 @@
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/kernelthreads.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -549,6 +554,47 @@ TEST(KeptWorkingMemory, AReleaseDuringALeaseWaitsForItsEnd)
     MP_ReleaseKeptWorkingMemory();
     std::memset(leased.Data(), 7, 4096);
     EXPECT_EQ(static_cast<unsigned char *>(leased.Data())[4095], 7);
+}
+
+} // namespace
+
+namespace {
+
+// Fresh buffers are cleared on every core, also beside another thread's
+// engine operation (on this thread then, never waiting for it), every byte
+// and no byte more.
+TEST(UtilsMemory, ZeroMemoryClearsEveryByteOnAnyThreadWithoutWaiting)
+{
+    const int threads = MP_UI_GetIdealThreadCount();
+    MP_UI_SetIdealThreadCount(4);
+    const size_t sizes[] = {0, 1, 4095, (size_t{2} << 20) + 3, (size_t{5} << 20) + 77};
+    for (const bool engineBusy : {false, true}) {
+        for (const size_t size : sizes) {
+            SCOPED_TRACE(testing::Message() << size << " bytes, engine " << (engineBusy ? "busy" : "free"));
+            std::vector<unsigned char> memory(size + 2, 0xAB);
+            std::promise<void> cleared;
+            std::promise<void> holding;
+            std::atomic<bool> gaveUp{false};
+            std::thread other;
+            if (engineBusy) {
+                other = std::thread([&] {
+                    const CEngineLocker lock;
+                    holding.set_value();
+                    gaveUp = cleared.get_future().wait_for(std::chrono::minutes(1)) != std::future_status::ready;
+                });
+                holding.get_future().wait();
+            }
+            MP_ZeroMemory(memory.data() + 1, size);
+            cleared.set_value();
+            if (other.joinable())
+                other.join();
+            EXPECT_FALSE(gaveUp.load()) << "it waited for the other thread's operation";
+            EXPECT_EQ(memory.front(), 0xAB);
+            EXPECT_EQ(memory.back(), 0xAB);
+            EXPECT_EQ(std::count(memory.begin() + 1, memory.end() - 1, 0), std::ptrdiff_t(size));
+        }
+    }
+    MP_UI_SetIdealThreadCount(threads);
 }
 
 } // namespace
