@@ -5,10 +5,12 @@ write the JPEG, timed in process with every core and with one:
 
     /usr/bin/python3 bench/opencv_batch.py FOLDER [QUALITY]
 
-FOLDER is the folder `bench_batch --write-folder` writes (its "*.jpg" files;
-OpenCV reads no DNG). Prints one line per thread count:
-    opencv  batch_jpeg  photos  threads  read_ms  sharpen_ms  write_ms  photo_ms
-each the median over the photos, after one warm-up photo not counted.
+FOLDER is the folder `bench_batch --write-folder` writes, or any folder of
+JPEGs (its "*.jpg" files; OpenCV reads no DNG). Prints one line per thread
+count:
+    opencv  batch_jpeg  photos  threads  read_ms  sharpen_ms  write_ms  photo_ms  total_ms
+each the median over the photos, after one warm-up photo not counted, and
+the whole folder's time (the sum over the photos, the warm-up left out).
 QUALITY is the JPEG quality written (default 95). Needs python3-opencv and
 python3-numpy (Debian packages).
 """
@@ -39,7 +41,7 @@ def run(files, quality, out):
         sharpens.append((sharpened - read) * 1000.0)
         writes.append((end - sharpened) * 1000.0)
         photos.append((end - start) * 1000.0)
-    return [statistics.median(v) for v in (reads, sharpens, writes, photos)]
+    return [statistics.median(v) for v in (reads, sharpens, writes, photos)] + [sum(photos)]
 
 
 def main():
@@ -54,9 +56,9 @@ def main():
     with tempfile.TemporaryDirectory() as out:
         for threads in (cv2.getNumberOfCPUs(), 1):
             cv2.setNumThreads(threads)
-            read, sharpen, write, photo = run(files, quality, out)
-            print("opencv  batch_jpeg  %d  %d  %.1f  %.1f  %.1f  %.1f"
-                  % (len(files), threads, read, sharpen, write, photo))
+            read, sharpen, write, photo, total = run(files, quality, out)
+            print("opencv  batch_jpeg  %d  %d  %.1f  %.1f  %.1f  %.1f  %.1f"
+                  % (len(files), threads, read, sharpen, write, photo, total))
     return 0
 
 
