@@ -3,20 +3,16 @@
 // bitmap and thumbnail on a table of sizes and thread counts.
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
-#include "engine/core/kernelthreads.h"
 #include "model/imagefile/bitmaprows.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/support/engineheld.h"
 #include "tests/support/testpicture.h"
 
 #include <FreeImage.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
-#include <future>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -165,17 +161,7 @@ TEST(BitmapRows, ASaveBesideAnotherThreadsEngineOperationDoesNotWaitForIt)
     BitmapPtr expectedThumbnail(FreeImage_MakeThumbnail(picture.get(), 100, TRUE));
     ASSERT_TRUE(expectedThumbnail);
 
-    // Another thread holds the engine until this one is done, or a minute
-    // has gone (then the save waited for it).
-    std::promise<void> saved;
-    std::promise<void> holding;
-    std::atomic<bool> gaveUp{false};
-    std::thread engine([&] {
-        const CEngineLocker lock;
-        holding.set_value();
-        gaveUp = saved.get_future().wait_for(std::chrono::minutes(1)) != std::future_status::ready;
-    });
-    holding.get_future().wait();
+    CEngineHeldElsewhere engine;
     BitmapPtr thumbnail(MakeThumbnailInBands(picture.get(), 100));
     MP_Buffer<unsigned char> pixels;
     BitmapPtr bitmap(AllocateUnfilledRgb16Bitmap(301, 203, pixels));
@@ -185,9 +171,7 @@ TEST(BitmapRows, ASaveBesideAnotherThreadsEngineOperationDoesNotWaitForIt)
                        std::memcpy(scanline, FreeImage_GetScanLine(source.get(), 203 - 1 - k), size_t(301) * 6);
                    },
                    {});
-    saved.set_value();
-    engine.join();
-    EXPECT_FALSE(gaveUp.load()) << "the save waited for the other thread's operation";
+    EXPECT_TRUE(engine.Release()) << "the save waited for the other thread's operation";
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(TiffBytes(thumbnail.get()), TiffBytes(expectedThumbnail.get()));
     for (int k = 0; k < 203; ++k)

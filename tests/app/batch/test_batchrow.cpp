@@ -55,28 +55,6 @@ CExposureBatch *ScannedPicture(const QString &path)
     return exposure;
 }
 
-class CRowMessages : public IModelProgress
-{
-public:
-    CRowMessages()
-        : m_pBefore(ModelProgress::Install(this))
-    {
-    }
-    ~CRowMessages() override { ModelProgress::Install(m_pBefore); }
-    void OpenCategory(unsigned int, bool) override {}
-    void AddMessage(unsigned int category, const QString &text, unsigned int type) override
-    {
-        if (category == 11)
-            m_Messages << QStringLiteral("%1:%2").arg(type).arg(text);
-    }
-    void AddProgress(unsigned int, float) override {}
-    void SetTitle(const QString &) override {}
-    QStringList m_Messages;
-
-private:
-    IModelProgress *m_pBefore;
-};
-
 // The run's preview flag off around the full-size work, back afterwards.
 class CFullSize
 {
@@ -123,7 +101,7 @@ TEST(BatchRow, LoadsAndComputesAtFullSizeWithoutAnyWidget)
     SBatchRowChoices choices;
     choices.title = QStringLiteral("a_jpg");
     choices.preset = std::make_shared<CPostProcessing>();
-    CRowMessages messages;
+    CBatchMessages messages;
     const CFullSize fullSize;
 
     // Straight from the files.
@@ -136,7 +114,7 @@ TEST(BatchRow, LoadsAndComputesAtFullSizeWithoutAnyWidget)
     EXPECT_EQ(row.Series()->m_iHeight, 520);
     ASSERT_EQ(CPostProcessing::GetBufferSize(), QSize(640, 520));
     const std::vector<unsigned short> direct = Copy(result, QSize(640, 520));
-    EXPECT_EQ(messages.m_Messages, (QStringList{"0:Bildvorbereitung: a_jpg", "0:Post Processing: a_jpg"}));
+    EXPECT_EQ(messages.Messages(), (QStringList{"0:Bildvorbereitung: a_jpg", "0:Post Processing: a_jpg"}));
 
     // Decoded ahead on another thread: the same picture to the last bit,
     // and the decoded bitmap is taken.
@@ -167,50 +145,14 @@ TEST(BatchRow, LoadsAndComputesAtFullSizeWithoutAnyWidget)
     files = row.DecodeFiles();
     ASSERT_EQ(files.Entries().size(), 1);
     EXPECT_EQ(files.Entries().first().m_pBitmap, nullptr);
-    messages.m_Messages.clear();
+    messages.Clear();
     EXPECT_EQ(row.CalculateResult(choices, &failure, &files), nullptr);
     EXPECT_EQ(failure, QStringLiteral("Belichtungsreihe konnte nicht geladen werden."));
-    EXPECT_EQ(messages.m_Messages,
+    EXPECT_EQ(messages.Messages(),
               (QStringList{"0:Bildvorbereitung: a_jpg", "1:Belichtungsreihe konnte nicht geladen werden."}));
 
     EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore) << "no widget was made on the way";
 }
-
-// The batch's messages as the run's threads send them, each waited for.
-class CRunMessages : public IModelProgress
-{
-public:
-    CRunMessages()
-        : m_pBefore(ModelProgress::Install(this))
-    {
-    }
-    ~CRunMessages() override { ModelProgress::Install(m_pBefore); }
-    void OpenCategory(unsigned int, bool) override {}
-    void AddMessage(unsigned int category, const QString &text, unsigned int) override
-    {
-        if (category != 11)
-            return;
-        {
-            const std::lock_guard lock(m_Mutex);
-            m_Messages << text;
-        }
-        m_Changed.notify_all();
-    }
-    void AddProgress(unsigned int, float) override {}
-    void SetTitle(const QString &) override {}
-    // Waits until text came; a minute bounds a run that never sends it.
-    bool WaitFor(const QString &text)
-    {
-        std::unique_lock lock(m_Mutex);
-        return m_Changed.wait_for(lock, std::chrono::minutes(1), [&] { return m_Messages.contains(text); });
-    }
-
-private:
-    IModelProgress *m_pBefore;
-    std::mutex m_Mutex;
-    std::condition_variable m_Changed;
-    QStringList m_Messages;
-};
 
 QByteArray Digest(const unsigned short *buffer, int width, int height)
 {
@@ -362,7 +304,7 @@ TEST_F(BatchPipeline, EveryResultNameListAndNoticeComesInRowOrderAsOneAfterTheOt
 TEST_F(BatchPipeline, ACancelWhileARowIsSavedKeepsNoRowComputedAheadOfIt)
 {
     const CFullSize fullSize;
-    CRunMessages messages;
+    CBatchMessages messages;
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     bool aheadComputed = false;
     // The user cancels while the third row is saved, once the engine has

@@ -266,26 +266,6 @@ TEST_F(BatchRowsTest, TheProcessingChoicesReachTheDocksAndRecomputeThePreviews)
 
 namespace {
 
-// Records the model's progress messages.
-class CMessageRecorder : public IModelProgress
-{
-public:
-    CMessageRecorder() : m_pBefore(ModelProgress::Install(this)) {}
-    ~CMessageRecorder() override { ModelProgress::Install(m_pBefore); }
-    void OpenCategory(unsigned int, bool) override {}
-    void AddMessage(unsigned int category, const QString &text, unsigned int type) override
-    {
-        if (category == 11)
-            m_Messages << QStringLiteral("%1:%2").arg(type).arg(text);
-    }
-    void AddProgress(unsigned int, float) override {}
-    void SetTitle(const QString &) override {}
-    QStringList m_Messages;
-
-private:
-    IModelProgress *m_pBefore;
-};
-
 TEST_F(BatchRowsTest, TheFullSizeResultsComeFromTheFilesAgain)
 {
     LoadShoot(0, {"a.jpg"});
@@ -296,7 +276,7 @@ TEST_F(BatchRowsTest, TheFullSizeResultsComeFromTheFilesAgain)
     row->DeleteExposureSeries();
     EXPECT_EQ(row->Series(), nullptr);
 
-    CMessageRecorder recorder;
+    CBatchMessages recorder;
     ASSERT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
     // As the run does: the choices taken on the GUI thread, the preview flag
     // off around the full-size work.
@@ -306,7 +286,7 @@ TEST_F(BatchRowsTest, TheFullSizeResultsComeFromTheFilesAgain)
     unsigned short *result = row->CalculateResult(choices);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(CPostProcessing::GetBufferSize(), QSize(600, 500));
-    EXPECT_EQ(recorder.m_Messages, (QStringList{"0:Bildvorbereitung: a_jpg", "0:Post Processing: a_jpg"}));
+    EXPECT_EQ(recorder.Messages(), (QStringList{"0:Bildvorbereitung: a_jpg", "0:Post Processing: a_jpg"}));
 
     FIBITMAP *hdr = row->Calculate32BitHDR(choices);
     ASSERT_NE(hdr, nullptr);
@@ -317,10 +297,10 @@ TEST_F(BatchRowsTest, TheFullSizeResultsComeFromTheFilesAgain)
 
     // The file went away between loading and processing.
     ASSERT_TRUE(QFile::remove(row->FilePaths().first().m_strPath));
-    recorder.m_Messages.clear();
+    recorder.Clear();
     EXPECT_EQ(row->CalculateResult(choices), nullptr);
     EXPECT_EQ(row->Calculate32BitHDR(choices), nullptr);
-    EXPECT_EQ(recorder.m_Messages.count(QStringLiteral("1:Belichtungsreihe konnte nicht geladen werden.")), 2);
+    EXPECT_EQ(recorder.Messages().count(QStringLiteral("1:Belichtungsreihe konnte nicht geladen werden.")), 2);
     COptions::getInstance()->m_bUsePreviewBuffers = true;
     Batch()->reject();
 }

@@ -6,7 +6,7 @@
 #include "app/frame/globalstate.h"
 #include "app/postprocessing/orvpositionpicker.h"
 #include "app/views/orvpreviewlabel.h"
-#include "engine/core/kernelthreads.h"
+#include "tests/support/engineheld.h"
 #include "tests/support/fakedockhost.h"
 #include "model/exposureseries.h"
 #include "tests/support/messageboxes.h"
@@ -29,11 +29,7 @@
 
 #include <QtCore/QFileInfo>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <future>
-#include <thread>
 #include <cstring>
 #include <string>
 #include <limits>
@@ -553,23 +549,10 @@ TEST(PositionPicker, RedrawsOnlyWhileTheEngineIsFreeAndNeverWaitsForIt)
     ASSERT_FALSE(picker->m_pLabel->pixmap().isNull());
     const qint64 before = picker->m_pLabel->pixmap().cacheKey();
 
-    std::promise<void> moved;
-    std::promise<void> holding;
-    std::promise<void> release;
-    std::atomic<bool> gaveUp{false};
-    std::thread engine([&] {
-        const CEngineLocker lock;
-        holding.set_value();
-        gaveUp = moved.get_future().wait_for(std::chrono::minutes(1)) != std::future_status::ready;
-        release.get_future().wait();
-    });
-    holding.get_future().wait();
+    CEngineHeldElsewhere engine;
     picker->setPos(0.25f, 0.75f, 0);
-    moved.set_value();
-    EXPECT_FALSE(gaveUp.load()) << "the picker waited for the other thread's operation";
     EXPECT_EQ(picker->m_pLabel->pixmap().cacheKey(), before) << "nothing drawn while the engine is busy";
-    release.set_value();
-    engine.join();
+    EXPECT_TRUE(engine.Release()) << "the picker waited for the other thread's operation";
     EXPECT_TRUE(QTest::qWaitFor([&] { return picker->m_pLabel->pixmap().cacheKey() != before; }));
 }
 

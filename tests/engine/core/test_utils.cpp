@@ -1,18 +1,17 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calc_settings.h"
-#include "engine/core/kernelthreads.h"
+#include "tests/support/engineheld.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <future>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -572,23 +571,12 @@ TEST(UtilsMemory, ZeroMemoryClearsEveryByteOnAnyThreadWithoutWaiting)
         for (const size_t size : sizes) {
             SCOPED_TRACE(testing::Message() << size << " bytes, engine " << (engineBusy ? "busy" : "free"));
             std::vector<unsigned char> memory(size + 2, 0xAB);
-            std::promise<void> cleared;
-            std::promise<void> holding;
-            std::atomic<bool> gaveUp{false};
-            std::thread other;
-            if (engineBusy) {
-                other = std::thread([&] {
-                    const CEngineLocker lock;
-                    holding.set_value();
-                    gaveUp = cleared.get_future().wait_for(std::chrono::minutes(1)) != std::future_status::ready;
-                });
-                holding.get_future().wait();
-            }
+            std::optional<CEngineHeldElsewhere> engine;
+            if (engineBusy)
+                engine.emplace();
             MP_ZeroMemory(memory.data() + 1, size);
-            cleared.set_value();
-            if (other.joinable())
-                other.join();
-            EXPECT_FALSE(gaveUp.load()) << "it waited for the other thread's operation";
+            if (engine)
+                EXPECT_TRUE(engine->Release()) << "it waited for the other thread's operation";
             EXPECT_EQ(memory.front(), 0xAB);
             EXPECT_EQ(memory.back(), 0xAB);
             EXPECT_EQ(std::count(memory.begin() + 1, memory.end() - 1, 0), std::ptrdiff_t(size));
