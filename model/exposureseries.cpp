@@ -10,6 +10,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "model/imagefile/imageloader.h"
 #include "model/modelprogress.h"
+#include "model/postprocessing.h"
 #include "model/serieshost.h"
 
 #include <FreeImage.h>
@@ -156,8 +157,11 @@ CExposureSeries::~CExposureSeries()
     // one a caller took by hand must not outlive the series.
     std::free(m_pDummyBuffer);
     m_pDummyBuffer = nullptr;
-    if (g_pExposureSeries == this)
+    if (g_pExposureSeries == this) {
         g_pExposureSeries = nullptr;
+        // The result kept for the painter belongs to the closed document.
+        CPostProcessing::ReleaseKeptResult();
+    }
 }
 
 // --- Loading ---

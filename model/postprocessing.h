@@ -266,6 +266,31 @@ public:
     static QImage CreatePicture(bool borderColorFromImage, bool preview);
     static QImage CreateHistogramPicture(int maxWidth, int maxHeight, bool luminance, bool red, bool green, bool blue,
                                          bool cumulative);
+
+    // ---- the kept full-size result (postprocessing_kept.cpp) ---------------
+    // The selective painter opens on the full-size result without masks and
+    // stencils. Opening it again on an unchanged photo takes the result kept
+    // from the run before instead of computing it again. While a scope lives,
+    // a full-size run with masks and stencils off compares its stamp (the
+    // picture it was given, the preset, the dock's values and the engine
+    // settings the run reads) with the kept result's: when they are equal the
+    // kept pixels become the result and no operator runs; otherwise it runs
+    // and its result replaces the kept one. One result at most, 6 bytes a
+    // pixel (144 MB at 24 MP); it is freed with the document's series, by
+    // DeleteBuffer and by ReleaseKeptResult.
+    class CKeptResultScope
+    {
+    public:
+        CKeptResultScope();
+        ~CKeptResultScope();
+        CKeptResultScope(const CKeptResultScope &) = delete;
+        CKeptResultScope &operator=(const CKeptResultScope &) = delete;
+
+    private:
+        bool m_bBefore;
+    };
+    static void ReleaseKeptResult();
+    static bool HasKeptResult();
     // @@end pprun
 };
 

@@ -431,6 +431,7 @@ void CPostProcessing::DeleteBuffer()
     _s_pusPreviewBuffer = nullptr;
     s_uiPreviewBufferBytes = 0;
     ReleaseRunInput();
+    ReleaseKeptResult();
 }
 
 // ---------------------------------------------------------------------------
@@ -490,6 +491,28 @@ void CPostProcessing::Process(unsigned int fullWidth, unsigned int fullHeight, b
 
     SetProcessData();
     m_strFailedOperator.clear();
+
+    // The same full-size run asked for again (the selective painter opened a
+    // second time on an unchanged photo) takes the kept result. The stamp is
+    // taken of everything the run reads, before it changes anything.
+    const bool keeping = full && KeepingResults();
+    size_t stamp = 0;
+    if (keeping) {
+        if (host)
+            host->SetLuminanceRGBBySliderValues();
+        stamp = RunStamp(*this, buffer, size, fullWidth, fullHeight, panelValues);
+        if (panel && panelValues.autoColorBasis)
+            MP_UI_SetLuminanceRGBFromBuffer(buffer, size.width(), size.height(), 1);
+        if (TakeKeptResult(stamp, buffer, size)) {
+            if (DiagnosticsAtOne())
+                WriteLine("CPostProcessing::Process() -> Kept result taken.");
+            m_bParametersChanged = false;
+            MP_UI_SetIsCalculatingMode(0);
+            MP_UI_SetIsCalculatingCancelRequest(0);
+            MP_UI_SetPOIAllowMode(0);
+            return;
+        }
+    }
 
     const int panoramaMode = MP_UI_GetPanoramaMode();
     if (size.width() < 500 || size.height() < 500)
@@ -567,6 +590,13 @@ void CPostProcessing::Process(unsigned int fullWidth, unsigned int fullHeight, b
     }
 
     std::free(ownCopy);
+    if (keeping) {
+        // Only a complete result is worth keeping; an older one is stale now.
+        if (!cancelled && m_strFailedOperator.isEmpty())
+            KeepResult(stamp, buffer, size);
+        else
+            ReleaseKeptResult();
+    }
     // A cancelled run leaves the result out of date.
     if (full && !cancelled)
         m_bParametersChanged = false;

@@ -78,6 +78,19 @@ CPostProcessing::SelectivePaintingFunction SelectivePainting();
 // fresh one from the registered panel, else a neutral panel.
 SPostProcessingPanelValues CurrentPanelValues();
 
+// The kept full-size result (postprocessing_kept.cpp). KeepingResults: a
+// scope asks for it and the run can take part (full size, masks and
+// stencils off, outside batch processing). RunStamp: what the run's result
+// depends on, for a run of the preset over picture with the given panel
+// values, taken before the run changes anything. TakeKeptResult copies the
+// kept result into picture when its stamp and size match; KeepResult
+// replaces the kept result by picture (a failed copy keeps nothing).
+bool KeepingResults();
+size_t RunStamp(const CPostProcessing &preset, const unsigned short *picture, const QSize &size,
+                unsigned fullWidth, unsigned fullHeight, const SPostProcessingPanelValues &panel);
+bool TakeKeptResult(size_t stamp, unsigned short *picture, const QSize &size);
+void KeepResult(size_t stamp, const unsigned short *picture, const QSize &size);
+
 // Holds the run's panel snapshot while it lives.
 class CPanelSnapshotScope
 {

@@ -259,10 +259,14 @@ void OrvPostProcessingDockWidget::selectivePainterOpenButtonClicked()
     MP_UI_SetPPSelectiveCalcMode(0);
     MP_UI_SetPPStencilCopyMode(0);
 
-    // Masks are painted on the full-size result.
+    // Masks are painted on the full-size result. Opened again on an unchanged
+    // photo, the painter takes the result kept from its last opening.
     const bool previewBuffers = COptions::getInstance()->m_bUsePreviewBuffers;
-    if (!previewBuffers || !TogglePreviewModeButton())
-        UpdatePostProcessing(true, true);
+    {
+        const CPostProcessing::CKeptResultScope keep;
+        if (!previewBuffers || !TogglePreviewModeButton())
+            UpdatePostProcessing(true, true);
+    }
     QCoreApplication::processEvents();
     if (OrvPresetsDockWidget *presets = VisiblePresetsDock())
         presets->StopAllPreviews();

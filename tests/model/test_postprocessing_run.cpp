@@ -14,6 +14,7 @@
 #include "engine/core/openclmanager.h"
 #include "engine/operators/MP_calccl_nlm.h"
 #include "model/exposure.h"
+#include "model/exposureseries.h"
 #include "tests/model/filmtypefixtures.h"
 #include "tests/model/modeltestsupport.h"
 
@@ -1660,6 +1661,172 @@ TEST_F(PostProcessingChain, AKernelThatFailsNamesItsOperatorAndACancelDoesNot)
         EXPECT_TRUE(preset.FailedOperator().isEmpty());
     }
     PostProcessingSeams::RegisterExecutor(&executor);
+}
+
+} // namespace
+
+namespace {
+
+// Brightens the picture in place by the operator's first value, so that a
+// result shows which run made it.
+class CBrighteningExecutor : public CRecordingExecutor
+{
+public:
+    int executeKernel(const char *name, unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned si,
+                      unsigned di, MP_Params *p, int category, float start, float delta, bool upload,
+                      bool readBack) override
+    {
+        CRecordingExecutor::executeKernel(name, w, h, src, dst, si, di, p, category, start, delta, upload, readBack);
+        const auto add = static_cast<uint16_t>(1 + p->p[0][0] * 1000.0f);
+        for (size_t i = 0; i < size_t(w) * h * 3; ++i)
+            dst[i] = static_cast<uint16_t>(src[i] + add);
+        return 0;
+    }
+};
+
+class PostProcessingKeptResult : public PostProcessingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PostProcessingFixture::SetUp();
+        PostProcessingSeams::RegisterExecutor(&brightening);
+        m_preset.m_Operators.append(MakeOperator("MP_calcPixelHDSharpen", 0.5f));
+    }
+    void TearDown() override
+    {
+        CPostProcessing::ReleaseKeptResult();
+        PostProcessingFixture::TearDown();
+    }
+
+    // One full-size run over the picture; the number of kernels it called.
+    size_t Run(const std::vector<uint16_t> &picture)
+    {
+        brightening.calls.clear();
+        CPostProcessing::InitBuffer(const_cast<uint16_t *>(picture.data()), QSize(kW, kH), QSize(kW, kH), false);
+        m_preset.m_bParametersChanged = true;
+        m_preset.Process(kW, kH, false);
+        EXPECT_FALSE(m_preset.m_bParametersChanged);
+        return brightening.calls.size();
+    }
+    std::vector<uint16_t> Result() const
+    {
+        const unsigned short *b = CPostProcessing::GetBuffer();
+        return std::vector<uint16_t>(b, b + size_t(kW) * kH * 3);
+    }
+    static std::vector<uint16_t> Picture(uint16_t base)
+    {
+        std::vector<uint16_t> picture(size_t(kW) * kH * 3);
+        for (size_t i = 0; i < picture.size(); ++i)
+            picture[i] = static_cast<uint16_t>(base + i % 4000);
+        return picture;
+    }
+
+    static constexpr int kW = 40;
+    static constexpr int kH = 30;
+    CBrighteningExecutor brightening;
+    CPostProcessing m_preset;
+};
+
+// The second run of the same preset over the same picture takes the kept
+// result: no kernel runs, and the result is the first run's.
+TEST_F(PostProcessingKeptResult, TheSameRunAgainTakesTheKeptResult)
+{
+    const std::vector<uint16_t> picture = Picture(100);
+    const CPostProcessing::CKeptResultScope keep;
+    ASSERT_GT(Run(picture), 0u);
+    const std::vector<uint16_t> first = Result();
+    ASSERT_NE(first, picture) << "the run changes the picture";
+    EXPECT_TRUE(CPostProcessing::HasKeptResult());
+
+    EXPECT_EQ(Run(picture), 0u);
+    EXPECT_EQ(Result(), first);
+    EXPECT_EQ(Run(picture), 0u);
+    EXPECT_EQ(Result(), first);
+}
+
+// Whatever the result depends on, changed between the runs, makes the
+// second run compute; the changed run's result is then the kept one.
+TEST_F(PostProcessingKeptResult, AChangeBetweenTheRunsComputesAgain)
+{
+    struct SCase
+    {
+        const char *what;
+        std::function<void(CPostProcessing &, std::vector<uint16_t> &, CFakePanel &)> change;
+        std::function<void()> undo;
+    };
+    const SCase cases[] = {
+        {"operator parameter", [](CPostProcessing &p, auto &, auto &) { p.m_Operators[0].Parameters[0].pfValues[0] = 0.7f; }, {}},
+        {"operator switched off", [](CPostProcessing &p, auto &, auto &) { p.m_Operators[0].bActive = false; }, {}},
+        {"operator added", [](CPostProcessing &p, auto &, auto &) { p.m_Operators.append(MakeOperator("MP_calcPixelHDSharpen", 0.1f)); }, {}},
+        {"one pixel of the picture", [](CPostProcessing &, std::vector<uint16_t> &picture, auto &) { picture[kW * 3 * 7 + 4] ^= 1; }, {}},
+        {"dock's brightness", [](CPostProcessing &, auto &, CFakePanel &panel) { panel.values.brightness = 0.6f; }, {}},
+        {"dock's sharpening category", [](CPostProcessing &, auto &, CFakePanel &panel) { panel.values.sharpenCategory = 1; }, {}},
+        {"grey-tone colour", [](CPostProcessing &p, auto &, auto &) { p.m_fGreyScaleColor = 0.25f; }, {}},
+        {"structure value", [](CPostProcessing &p, auto &, auto &) { p.m_fStructureValues[2] = 0.4f; }, {}},
+        {"engine's calculation quality", [](CPostProcessing &, auto &, auto &) { MP_CalculationQuality += 0.25f; },
+         [] { MP_CalculationQuality -= 0.25f; }},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        CPostProcessing::ReleaseKeptResult();
+        m_preset.m_Operators = {MakeOperator("MP_calcPixelHDSharpen", 0.5f)};
+        m_preset.m_fGreyScaleColor = 0.0f;
+        m_preset.m_fStructureValues[2] = 0.0f;
+        panel.values = SPostProcessingPanelValues();
+        std::vector<uint16_t> picture = Picture(100);
+        const CPostProcessing::CKeptResultScope keep;
+        ASSERT_GT(Run(picture), 0u);
+        const std::vector<uint16_t> first = Result();
+
+        c.change(m_preset, picture, panel);
+        // The dock's sharpening pass calls kernels even without operators.
+        EXPECT_GT(Run(picture), 0u) << "computed again";
+        const std::vector<uint16_t> changed = Result();
+        // And the changed run is kept in place of the first.
+        EXPECT_EQ(Run(picture), 0u);
+        EXPECT_EQ(Result(), changed);
+        if (c.undo)
+            c.undo();
+    }
+}
+
+// Without the scope, with masks or stencils on, and in preview runs nothing
+// is kept or taken; the document's series going away frees the kept result.
+TEST_F(PostProcessingKeptResult, OnlyFullRunsWithoutMasksAndStencilsInTheScopeKeep)
+{
+    const std::vector<uint16_t> picture = Picture(300);
+    ASSERT_GT(Run(picture), 0u);
+    EXPECT_FALSE(CPostProcessing::HasKeptResult());
+    ASSERT_GT(Run(picture), 0u);
+
+    {
+        const CPostProcessing::CKeptResultScope keep;
+        ASSERT_GT(Run(picture), 0u);
+        ASSERT_TRUE(CPostProcessing::HasKeptResult());
+        for (const auto mode : {&MP_UI_SetPPSelectiveCalcMode, &MP_UI_SetPPStencilCopyMode}) {
+            mode(1);
+            EXPECT_GT(Run(picture), 0u) << "a masked or repaired result is not the kept one";
+            mode(0);
+        }
+        brightening.calls.clear();
+        CPostProcessing::InitBuffer(const_cast<uint16_t *>(picture.data()), QSize(kW, kH), QSize(kW, kH), true);
+        m_preset.Process(kW, kH, true);
+        EXPECT_GT(brightening.calls.size(), 0u) << "preview runs compute";
+    }
+    ASSERT_TRUE(CPostProcessing::HasKeptResult());
+    EXPECT_GT(Run(picture), 0u) << "outside the scope every run computes";
+
+    {
+        CExposureSeries document(true);
+        ASSERT_EQ(g_pExposureSeries, &document);
+    }
+    EXPECT_FALSE(CPostProcessing::HasKeptResult()) << "freed with the document";
+
+    const CPostProcessing::CKeptResultScope keep;
+    ASSERT_GT(Run(picture), 0u);
+    CPostProcessing::DeleteBuffer();
+    EXPECT_FALSE(CPostProcessing::HasKeptResult());
 }
 
 } // namespace
