@@ -17,8 +17,10 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
+#include "model/postprocessing.h"
 #include "tests/support/modalwindows.h"
 #include "tests/app/mainwindow/painterstroke.h"
+#include "tests/app/mainwindow/programdriver.h"
 #include "tests/app/mainwindow/resultprobe.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/temporaryhome.h"
@@ -198,6 +200,97 @@ TEST(SelectivePainterEndToEnd, OpeningAndClosingWithoutAChangeLeavesTheProjectSa
 
     ASSERT_TRUE(PaintDarkerStroke(window, kWidth, kHeight, 300, 220, 380));
     EXPECT_TRUE(window.m_bProjectChanged);
+}
+
+// Runs every kernel as the program does and counts them.
+class CCountingExecutor : public IKernelExecutor
+{
+public:
+    CCountingExecutor() : m_pPrevious(PostProcessingSeams::RegisterExecutor(this)) {}
+    ~CCountingExecutor() override
+    {
+        PostProcessingSeams::RegisterExecutor(m_pPrevious == PostProcessingSeams::DefaultExecutor() ? nullptr
+                                                                                                 : m_pPrevious);
+    }
+    int executeKernel(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                      unsigned srcItemSize, unsigned dstItemSize, MP_Params *p, int category, float progressStart,
+                      float progressDelta, bool upload, bool readBack) override
+    {
+        ++kernels;
+        return m_pPrevious->executeKernel(name, width, height, src, dst, srcItemSize, dstItemSize, p, category,
+                                          progressStart, progressDelta, upload, readBack);
+    }
+    int kernels = 0;
+
+private:
+    IKernelExecutor *m_pPrevious;
+};
+
+// What one opening of the painter computed before the window showed, and the
+// picture it opened on.
+struct SOpening
+{
+    int kernels = -1;
+    std::vector<unsigned short> source;
+};
+
+SOpening OpenAndClose(OrvMainWindow &window, CCountingExecutor &counter)
+{
+    SOpening opening;
+    counter.kernels = 0;
+    CSelectivePainter *painter = window.m_pSelectivePainter;
+    InPainter(window, [&] {
+        opening.kernels = counter.kernels;
+        const Helper::SImageMetric source = painter->GetSourceImage();
+        if (source.IsValid())
+            opening.source.assign(source.m_pBuffer,
+                                  source.m_pBuffer + size_t(source.m_Size.width) * source.m_Size.height * 3);
+        painter->PageControls()->CloseButton()->click();
+    });
+    return opening;
+}
+
+// Opened again on the unchanged photo the painter takes the result of its
+// last opening without computing it; a changed setting or another photo
+// computes it again.
+TEST(SelectivePainterEndToEnd, OpenedAgainOnAnUnchangedPhotoItTakesTheKeptResult)
+{
+    SPhotoWindow opened;
+    ASSERT_TRUE(opened.IsOpen());
+    OrvMainWindow &window = *opened.window;
+    CCountingExecutor counter;
+
+    const SOpening first = OpenAndClose(window, counter);
+    ASSERT_GT(first.kernels, 0) << "the first opening computes";
+    ASSERT_EQ(first.source.size(), size_t(kWidth) * kHeight * 3);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const SOpening again = OpenAndClose(window, counter);
+        EXPECT_EQ(again.kernels, 0) << "nothing computed";
+        EXPECT_TRUE(again.source == first.source);
+    }
+
+    // A changed setting of the dock computes again, and its picture is kept.
+    ASSERT_TRUE(DragSlider(SharpenBrightnessSlider(window)));
+    const SOpening changed = OpenAndClose(window, counter);
+    EXPECT_GT(changed.kernels, 0);
+    EXPECT_FALSE(changed.source == first.source);
+    const SOpening afterChange = OpenAndClose(window, counter);
+    EXPECT_EQ(afterChange.kernels, 0);
+    EXPECT_TRUE(afterChange.source == changed.source);
+
+    // Another photo is another document: computed again.
+    const QString other = opened.folder.Path(QStringLiteral("other.jpg"));
+    BitmapPtr picture(MakeMarkedBitmap(kWidth, kHeight));
+    ASSERT_TRUE(picture);
+    FreeImage_Invert(picture.get());
+    ASSERT_TRUE(SaveFixture(picture.get(), FIF_JPEG, other, JPEG_QUALITYSUPERB));
+    window.SetProjectChanged(false);
+    window.loadImage(other);
+    ASSERT_NE(window.m_pExposureSeries, nullptr);
+    const SOpening otherPhoto = OpenAndClose(window, counter);
+    EXPECT_GT(otherPhoto.kernels, 0);
+    EXPECT_FALSE(otherPhoto.source == changed.source);
 }
 
 // A new project (as a second instance's open request starts one) closes the
