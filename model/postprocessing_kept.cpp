@@ -15,8 +15,7 @@
 #include <cstring>
 #include <limits>
 
-namespace
-{
+namespace {
 bool s_keeping = false;
 
 // The one kept result. Its buffer lives from keep to keep at the same size,
@@ -84,7 +83,8 @@ size_t HashEngineSettings(size_t seed)
 }
 } // namespace
 
-CPostProcessing::CKeptResultScope::CKeptResultScope() : m_bBefore(s_keeping)
+CPostProcessing::CKeptResultScope::CKeptResultScope()
+    : m_bBefore(s_keeping)
 {
     s_keeping = true;
 }

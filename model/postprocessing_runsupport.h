@@ -86,8 +86,8 @@ SPostProcessingPanelValues CurrentPanelValues();
 // kept result into picture when its stamp and size match; KeepResult
 // replaces the kept result by picture (a failed copy keeps nothing).
 bool KeepingResults();
-size_t RunStamp(const CPostProcessing &preset, const unsigned short *picture, const QSize &size,
-                unsigned fullWidth, unsigned fullHeight, const SPostProcessingPanelValues &panel);
+size_t RunStamp(const CPostProcessing &preset, const unsigned short *picture, const QSize &size, unsigned fullWidth,
+                unsigned fullHeight, const SPostProcessingPanelValues &panel);
 bool TakeKeptResult(size_t stamp, unsigned short *picture, const QSize &size);
 void KeepResult(size_t stamp, const unsigned short *picture, const QSize &size);
 

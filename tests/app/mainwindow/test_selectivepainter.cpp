@@ -206,11 +206,14 @@ TEST(SelectivePainterEndToEnd, OpeningAndClosingWithoutAChangeLeavesTheProjectSa
 class CCountingExecutor : public IKernelExecutor
 {
 public:
-    CCountingExecutor() : m_pPrevious(PostProcessingSeams::RegisterExecutor(this)) {}
+    CCountingExecutor()
+        : m_pPrevious(PostProcessingSeams::RegisterExecutor(this))
+    {
+    }
     ~CCountingExecutor() override
     {
         PostProcessingSeams::RegisterExecutor(m_pPrevious == PostProcessingSeams::DefaultExecutor() ? nullptr
-                                                                                                 : m_pPrevious);
+                                                                                                    : m_pPrevious);
     }
     int executeKernel(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                       unsigned srcItemSize, unsigned dstItemSize, MP_Params *p, int category, float progressStart,
