@@ -123,6 +123,7 @@ public:
     bool m_bParametersChanged;       // a control changed the preset; cleared after every full run
     bool m_bNoPresetChange;          // a change that is not an edit of the preset
     QString m_strFailedOperator;     // see FailedOperator()
+    bool m_bTookKeptResult = false;  // see TookKeptResult()
     int32_t m_iTimeStamp;            // "TimeStamp": seconds since 1970 (UTC)
     float m_fGreyScaleColor;
     float m_fGreyScaleSaturation;
@@ -211,6 +212,9 @@ public:
     // refused); empty when every one ran. Its picture is then not the
     // preset's result.
     const QString &FailedOperator() const { return m_strFailedOperator; }
+    // Whether the last Process took the kept full-size result (see
+    // CKeptResultScope) instead of running.
+    bool TookKeptResult() const { return m_bTookKeptResult; }
     void SetProcessData();
 
     // The operator chain.

@@ -491,6 +491,7 @@ void CPostProcessing::Process(unsigned int fullWidth, unsigned int fullHeight, b
 
     SetProcessData();
     m_strFailedOperator.clear();
+    m_bTookKeptResult = false;
 
     // The same full-size run asked for again (the selective painter opened a
     // second time on an unchanged photo) takes the kept result. The stamp is
@@ -504,6 +505,7 @@ void CPostProcessing::Process(unsigned int fullWidth, unsigned int fullHeight, b
         if (panel && panelValues.autoColorBasis)
             MP_UI_SetLuminanceRGBFromBuffer(buffer, size.width(), size.height(), 1);
         if (TakeKeptResult(stamp, buffer, size)) {
+            m_bTookKeptResult = true;
             if (DiagnosticsAtOne())
                 WriteLine("CPostProcessing::Process() -> Kept result taken.");
             m_bParametersChanged = false;

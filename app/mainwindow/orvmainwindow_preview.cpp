@@ -96,6 +96,15 @@ private:
     CProgressScope m_Progress;
 };
 
+// The kept full-size result is taken only for the selective painter, which
+// opens over the view at once and after which the view is computed again:
+// the view keeps its picture meanwhile, which spares converting the
+// full-size picture for a view the painter covers (0.7 s at 24 MP).
+bool KeepsViewPicture(const CPostProcessing &preset)
+{
+    return preset.TookKeptResult();
+}
+
 bool SeriesHasExposures(const CExposureSeries *series)
 {
     return series && !series->m_vecExposures.isEmpty();
@@ -384,10 +393,12 @@ void OrvMainWindow::mainComputation(CPostProcessing *preset, unsigned short *sou
                     static_cast<unsigned int>(qMax(m_pExposureSeries->m_iHeight, 0)), preview);
     notifyComputation(EComputation::eMAIN, preset);
 
-    const QPixmap picture = CPostProcessing::CreatePixmap(true, preview);
-    if (m_pImagePreview && !(picture.isNull() && keepPictureWhenNull)) {
-        m_pImagePreview->SetPixmap(picture);
-        FitToScreenOnFirstCalculation();
+    if (!KeepsViewPicture(*preset)) {
+        const QPixmap picture = CPostProcessing::CreatePixmap(true, preview);
+        if (m_pImagePreview && !(picture.isNull() && keepPictureWhenNull)) {
+            m_pImagePreview->SetPixmap(picture);
+            FitToScreenOnFirstCalculation();
+        }
     }
     updateHistogramDisplay(nullptr, true, kHistogramPictureWidth, kHistogramPictureHeight, true);
     hostRoundTripAfterPreview();
@@ -706,7 +717,7 @@ void OrvMainWindow::runPreviewMode(bool bEnabled)
     }
 
     if (preset) {
-        if (m_pImagePreview)
+        if (m_pImagePreview && !KeepsViewPicture(*preset))
             m_pImagePreview->SetPixmap(CPostProcessing::CreatePixmap(true, false));
         updateHistogramDisplay(nullptr, true, kHistogramPictureWidth, kHistogramPictureHeight, true);
     } else {
