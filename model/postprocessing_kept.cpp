@@ -13,10 +13,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 namespace {
-bool s_keeping = false;
+// Asked for by a scope on the GUI thread; a batch row's run on its own
+// thread never takes part.
+thread_local bool s_keeping = false;
 
 // The one kept result. Its buffer lives from keep to keep at the same size,
 // so that keeping again costs a copy and no fresh memory.
@@ -28,17 +29,6 @@ struct SKeptResult
     size_t stamp = 0;
     bool valid = false;
 } s_kept;
-
-size_t PictureBytes(const QSize &size)
-{
-    if (size.width() <= 0 || size.height() <= 0)
-        return 0;
-    const auto w = static_cast<size_t>(size.width());
-    const auto h = static_cast<size_t>(size.height());
-    if (w > std::numeric_limits<size_t>::max() / 6 / h)
-        return 0;
-    return w * h * 6;
-}
 
 template <typename T>
 size_t HashValue(size_t seed, const T &value)
@@ -115,7 +105,7 @@ size_t PostProcessingRun::RunStamp(const CPostProcessing &preset, const unsigned
                                    unsigned fullWidth, unsigned fullHeight, const SPostProcessingPanelValues &panel)
 {
     size_t seed = qHashMulti(0, size.width(), size.height(), fullWidth, fullHeight);
-    seed = qHashBits(picture, PictureBytes(size), seed);
+    seed = qHashBits(picture, PictureBytes(size.width(), size.height()), seed);
     seed = HashPreset(seed, preset);
     seed = HashPanel(seed, panel);
     if (preset.m_iFilmTyp >= 1) {
@@ -139,7 +129,7 @@ bool PostProcessingRun::TakeKeptResult(size_t stamp, unsigned short *picture, co
 
 void PostProcessingRun::KeepResult(size_t stamp, const unsigned short *picture, const QSize &size)
 {
-    const size_t bytes = PictureBytes(size);
+    const size_t bytes = PictureBytes(size.width(), size.height());
     s_kept.valid = false;
     if (!picture || bytes == 0) {
         CPostProcessing::ReleaseKeptResult();

@@ -61,19 +61,6 @@ CPostProcessing::StencilCopyFunction s_stencilCopy = nullptr;
 
 const SPostProcessingPanelValues *s_pRunPanel = nullptr;
 
-// Bytes of a w x h picture of 6 bytes a pixel; 0 when the size is not a
-// picture or the count does not fit.
-size_t PictureBytes(int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        return 0;
-    const size_t w = static_cast<size_t>(width);
-    const size_t h = static_cast<size_t>(height);
-    if (w > std::numeric_limits<size_t>::max() / 6 / h)
-        return 0;
-    return w * h * 6;
-}
-
 void Fatal()
 {
     if (IPostProcessingHost *host = PostProcessingSeams::Host())
@@ -144,6 +131,17 @@ void ReleaseRunInput()
 
 namespace PostProcessingRun
 {
+size_t PictureBytes(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    const size_t w = static_cast<size_t>(width);
+    const size_t h = static_cast<size_t>(height);
+    if (w > std::numeric_limits<size_t>::max() / 6 / h)
+        return 0;
+    return w * h * 6;
+}
+
 CKernelName::CKernelName(const QString &name)
 {
     const qsizetype length = name.size();
@@ -348,7 +346,7 @@ void CPostProcessing::InitBuffer(unsigned short *source, const QSize &sourceSize
     unsigned short *&buffer = preview ? _s_pusPreviewBuffer : _s_pusBuffer;
     QSize &bufferSize = preview ? _s_PreviewSize : _s_Size;
     size_t &capacity = preview ? s_uiPreviewBufferBytes : s_uiBufferBytes;
-    const size_t bytes = PictureBytes(width, height);
+    const size_t bytes = PostProcessingRun::PictureBytes(width, height);
     if (!buffer || bytes > capacity) {
         std::free(buffer);
         buffer = nullptr;

@@ -18,6 +18,10 @@ constexpr int kProgressCategory = 5;
 // Kernel calls that send no progress.
 constexpr int kNoProgress = -1;
 
+// Bytes of a width x height picture of 6 bytes a pixel; 0 when the size is
+// not a picture or the count does not fit.
+size_t PictureBytes(int width, int height);
+
 // A kernel name as the engine takes it, without allocating: the QString's
 // Latin-1 form, empty when it is 256 characters or longer.
 class CKernelName
