@@ -14,6 +14,7 @@
 #include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SRCompareWindow.h"
 #include "app/views/orvimagepreview.h"
+#include "helper/options.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
@@ -261,6 +262,8 @@ TEST(SelectivePainterEndToEnd, OpenedAgainOnAnUnchangedPhotoItTakesTheKeptResult
     SPhotoWindow opened;
     ASSERT_TRUE(opened.IsOpen());
     OrvMainWindow &window = *opened.window;
+    // The reduced preview, which the dock switches to full size for the painter.
+    ASSERT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
     CCountingExecutor counter;
 
     const SOpening first = OpenAndClose(window, counter);
@@ -294,6 +297,32 @@ TEST(SelectivePainterEndToEnd, OpenedAgainOnAnUnchangedPhotoItTakesTheKeptResult
     const SOpening otherPhoto = OpenAndClose(window, counter);
     EXPECT_GT(otherPhoto.kernels, 0);
     EXPECT_FALSE(otherPhoto.source == changed.source);
+}
+
+// The window starts in the reduced preview, from which the dock switches to
+// the full-size buffers for the painter and back after it. Working at full
+// size the dock only switches the masks off: the second opening takes the
+// kept result there too, and the mode stays.
+TEST(SelectivePainterEndToEnd, AtFullSizeTheSecondOpeningTakesTheKeptResultToo)
+{
+    SPhotoWindow opened;
+    ASSERT_TRUE(opened.IsOpen());
+    OrvMainWindow &window = *opened.window;
+    QPushButton *previewMode = window.m_pImagePreview->m_pPreviewModeButton;
+    ASSERT_TRUE(previewMode->isChecked());
+    previewMode->toggle();
+    ASSERT_FALSE(COptions::getInstance()->m_bUsePreviewBuffers);
+    CCountingExecutor counter;
+
+    const SOpening first = OpenAndClose(window, counter);
+    ASSERT_GT(first.kernels, 0);
+    ASSERT_EQ(first.source.size(), size_t(kWidth) * kHeight * 3);
+    EXPECT_FALSE(COptions::getInstance()->m_bUsePreviewBuffers);
+    const SOpening again = OpenAndClose(window, counter);
+    EXPECT_EQ(again.kernels, 0);
+    EXPECT_TRUE(again.source == first.source);
+    EXPECT_FALSE(COptions::getInstance()->m_bUsePreviewBuffers);
+    previewMode->toggle();
 }
 
 // A new project (as a second instance's open request starts one) closes the
