@@ -8,6 +8,7 @@
 //   dab_worst_ms   the slowest of the 60
 //   release_ms     the release, which recomputes the effects
 //   close_ms       the close button until the dock has the new main preview
+// BM_SelectivePainterReopen times the opening on the unchanged photo.
 //
 // Arguments: engine threads (0: all); the picture (0: the benchmark photo,
 // ACUTIX_BENCH_PHOTO, the peers' 24 MP TIFF, else a generated 6000 x 4000
@@ -145,6 +146,43 @@ void BM_SelectivePainterStroke(benchmark::State &state)
     state.counters["close_ms"] = closeMs;
 }
 
+// The painter opened and closed without a change, again and again on the
+// unchanged photo: the first opening computes the full-size result, every
+// later one takes the result kept from it. An iteration is one later opening,
+// the button's click until the painter shows; first_open_ms is the first.
+void BM_SelectivePainterReopen(benchmark::State &state)
+{
+    OrvMainWindow &window = BenchWindowWithPhoto();
+    if (!window.m_pSelectivePainter || !OpenPicture(window, 0) || !window.m_pExposureSeries) {
+        state.SkipWithError("the photo did not open");
+        return;
+    }
+    const CThreads threads(state.range(0) == 0 ? QThread::idealThreadCount() : int(state.range(0)));
+    CSelectivePainter *painter = window.m_pSelectivePainter;
+    QPushButton *open = window.m_pPostProcessingDockWidget->m_pSelectivePainterOpenButton;
+    auto openAndClose = [&] {
+        double openMs = 0;
+        const Clock::time_point openStart = Clock::now();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!painter->isVisible())
+                return;
+            poll.stop();
+            openMs = Ms(openStart, Clock::now());
+            painter->PageControls()->CloseButton()->click();
+        });
+        poll.start(1);
+        open->click();
+        return openMs;
+    };
+    // An earlier case's opening may have left its result kept.
+    CPostProcessing::ReleaseKeptResult();
+    const double first = openAndClose();
+    for (auto _ : state)
+        state.SetIterationTime(openAndClose() / 1000.0);
+    state.counters["first_open_ms"] = first;
+}
+
 } // namespace
 
 // {threads, picture, brush, masks}; the preview-sized cases come last, so
@@ -163,5 +201,13 @@ BENCHMARK(BM_SelectivePainterStroke)
     ->Args({8, 1, 1, 1})
     ->Args({8, 1, 0, 7})
     ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_SelectivePainterReopen)
+    ->ArgNames({"threads"})
+    ->Arg(8)
+    ->Arg(0)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
