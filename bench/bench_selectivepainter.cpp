@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -77,6 +78,26 @@ bool OpenPicture(OrvMainWindow &window, int picture)
     return window.m_pExposureSeries != nullptr;
 }
 
+// Clicks the dock's painter button and runs the steps, which close the
+// painter, once it shows; the milliseconds from the click until it showed.
+double OpenPainter(OrvMainWindow &window, const std::function<void()> &steps)
+{
+    CSelectivePainter *painter = window.m_pSelectivePainter;
+    double openMs = 0;
+    const Clock::time_point openStart = Clock::now();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!painter->isVisible())
+            return;
+        poll.stop();
+        openMs = Ms(openStart, Clock::now());
+        steps();
+    });
+    poll.start(1);
+    window.m_pPostProcessingDockWidget->m_pSelectivePainterOpenButton->click();
+    return openMs;
+}
+
 void BM_SelectivePainterStroke(benchmark::State &state)
 {
     OrvMainWindow &window = BenchWindowWithPhoto();
@@ -88,19 +109,13 @@ void BM_SelectivePainterStroke(benchmark::State &state)
     const bool largest = state.range(2) == 1;
     const int masks = int(state.range(3));
     CSelectivePainter *painter = window.m_pSelectivePainter;
-    QPushButton *open = window.m_pPostProcessingDockWidget->m_pSelectivePainterOpenButton;
     double openMs = 0, releaseMs = 0, closeMs = 0;
     std::vector<double> dabs;
     for (auto _ : state) {
         dabs.clear();
         Clock::time_point closeStart;
         const Clock::time_point openStart = Clock::now();
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!painter->isVisible())
-                return;
-            poll.stop();
-            openMs = Ms(openStart, Clock::now());
+        openMs = OpenPainter(window, [&] {
             CSePa_MaskControls *controls = painter->MaskControls();
             for (int place = 0; place < 7; ++place) {
                 if (masks < 7 && place != 1)
@@ -133,8 +148,6 @@ void BM_SelectivePainterStroke(benchmark::State &state)
             closeStart = Clock::now();
             painter->PageControls()->CloseButton()->click();
         });
-        poll.start(1);
-        open->click();
         closeMs = Ms(closeStart, Clock::now());
         state.SetIterationTime(Ms(openStart, Clock::now()) / 1000.0);
     }
@@ -159,22 +172,7 @@ void BM_SelectivePainterReopen(benchmark::State &state)
     }
     const CThreads threads(state.range(0) == 0 ? QThread::idealThreadCount() : int(state.range(0)));
     CSelectivePainter *painter = window.m_pSelectivePainter;
-    QPushButton *open = window.m_pPostProcessingDockWidget->m_pSelectivePainterOpenButton;
-    auto openAndClose = [&] {
-        double openMs = 0;
-        const Clock::time_point openStart = Clock::now();
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!painter->isVisible())
-                return;
-            poll.stop();
-            openMs = Ms(openStart, Clock::now());
-            painter->PageControls()->CloseButton()->click();
-        });
-        poll.start(1);
-        open->click();
-        return openMs;
-    };
+    auto openAndClose = [&] { return OpenPainter(window, [&] { painter->PageControls()->CloseButton()->click(); }); };
     // An earlier case's opening may have left its result kept.
     CPostProcessing::ReleaseKeptResult();
     const double first = openAndClose();
