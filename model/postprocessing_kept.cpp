@@ -38,7 +38,9 @@ size_t HashValue(size_t seed, const T &value)
 
 size_t HashPanel(size_t seed, const SPostProcessingPanelValues &v)
 {
-    // Field by field: the structure's padding holds no value.
+    // Field by field: the structure's padding holds no value. A value added
+    // to the panel must join the stamp, or a change of it would go unseen.
+    static_assert(sizeof(SPostProcessingPanelValues) == 88, "every panel value is part of the stamp");
     seed = qHashMulti(seed, v.filmType, v.filmIntensity, v.filmGraining, v.brilliance, v.fog, v.brightness, v.color,
                       v.detail, v.sharpenCategory);
     seed = qHashMulti(seed, v.cat1Intensity, v.cat1Quality, v.cat1DeNoise, v.cat1Typ, v.cat2Intensity, v.cat2Radius,
