@@ -120,10 +120,8 @@ bool CExposure::Load(const QString &path, FIBITMAP *bitmap)
 
 bool CExposure::Prepare(FIBITMAP *bitmap, float previewLuminance)
 {
-    if (!CreateBuffer()) {
-        FreeImage_Unload(bitmap);
-        return false;
-    }
+    // The conversion makes the buffers itself: buffers made here first would
+    // be freed unused and a picture's worth of fresh memory touched twice.
     if (!ConvertToExposure(bitmap, previewLuminance))
         return false;
     m_fAvgLuminance = AverageLuminance(m_pusBuffer, m_iWidth, m_iHeight);
