@@ -28,6 +28,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,12 +265,92 @@ private:
     QString m_strHere;
 };
 
+// The last header read of a RAW file (FreeImage's load without pixels), kept
+// for the next read of the same, unchanged file: an open asks for it when it
+// checks the file before the decode and twice more for the metadata
+// afterwards, and each read is a start of the decoder. A file counts as
+// unchanged while its device, inode, size and change times are.
+class CLastHeader
+{
+public:
+    // A copy of the kept header when path names the same file still, else null.
+    FIBITMAP *Find(const QString &path)
+    {
+        const std::optional<SFileStamp> stamp = StampOf(path);
+        const QMutexLocker lock(&m_Mutex);
+        if (!stamp || !m_pHeader || path != m_strPath || !(*stamp == m_Stamp))
+            return nullptr;
+        return FreeImage_Clone(m_pHeader.get());
+    }
+    void Keep(const QString &path, FIBITMAP *header)
+    {
+        const std::optional<SFileStamp> stamp = StampOf(path);
+        CBitmapHolder copy(stamp ? FreeImage_Clone(header) : nullptr);
+        const QMutexLocker lock(&m_Mutex);
+        m_pHeader = std::move(copy);
+        m_strPath = path;
+        if (stamp)
+            m_Stamp = *stamp;
+    }
+    void Forget()
+    {
+        const QMutexLocker lock(&m_Mutex);
+        m_pHeader.reset();
+        m_strPath.clear();
+    }
+
+private:
+    struct SFileStamp
+    {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        timespec modified;
+        timespec changed;
+        bool operator==(const SFileStamp &o) const
+        {
+            return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+                   modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+                   changed.tv_nsec == o.changed.tv_nsec;
+        }
+    };
+    static std::optional<SFileStamp> StampOf(const QString &path)
+    {
+        struct stat info{};
+        if (stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            return std::nullopt;
+        return SFileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    }
+
+    QMutex m_Mutex;
+    CBitmapHolder m_pHeader;
+    QString m_strPath;
+    SFileStamp m_Stamp{};
+};
+CLastHeader g_LastHeader;
+
 struct SRun
 {
     FIBITMAP *bitmap = nullptr;
     float previewLuminance = -1.0f;
     EImageFileCheck check = EImageFileCheck::eOk;
 };
+
+// The decoder's environment: the program's, with glibc asked to back large
+// allocations with transparent huge pages. A decode fills several fresh
+// buffers of the picture's size (the sensor data, the demosaic's planes, the
+// bitmap); with 4 KiB pages their first touch is a good part of its time.
+// Taken at every start: the environment may change while the program runs.
+QProcessEnvironment DecoderEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString name = QStringLiteral("GLIBC_TUNABLES");
+    const QString tunables = environment.value(name);
+    if (!tunables.contains(QLatin1String("glibc.malloc.hugetlb")))
+        environment.insert(name, tunables.isEmpty() ? QStringLiteral("glibc.malloc.hugetlb=1")
+                                                    : tunables + QStringLiteral(":glibc.malloc.hugetlb=1"));
+    return environment;
+}
 
 SRun Run(QStringList arguments, const ImageReadProgress &progress)
 {
@@ -290,6 +371,7 @@ SRun Run(QStringList arguments, const ImageReadProgress &progress)
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
+    process.setProcessEnvironment(DecoderEnvironment());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted()) {
@@ -384,8 +466,12 @@ QString RawDecoderProgram()
 
 void SetRawDecoderProgram(const QString &program)
 {
-    const QMutexLocker lock(&g_ProgramMutex);
-    g_strProgram = program;
+    {
+        const QMutexLocker lock(&g_ProgramMutex);
+        g_strProgram = program;
+    }
+    // Another decoder may read the file differently.
+    g_LastHeader.Forget();
 }
 
 void SetRawDecoderTimeoutMs(int milliseconds) { g_iTimeoutMs.store(milliseconds); }
@@ -403,9 +489,18 @@ SRawDecode DecodeRawFile(const QString &path, const ImageReadProgress &progress)
 FIBITMAP *LoadRawFileInDecoder(const QString &path, int flags, const ImageReadProgress &progress,
                                EImageFileCheck *check)
 {
+    const bool header = flags == FIF_LOAD_NOPIXELS;
+    if (header)
+        if (FIBITMAP *known = g_LastHeader.Find(path)) {
+            if (check)
+                *check = EImageFileCheck::eOk;
+            return known;
+        }
     const SRun run = Run({QStringLiteral("load"), QString::number(flags), path}, progress);
     if (check)
         *check = run.check;
+    if (header && run.bitmap)
+        g_LastHeader.Keep(path, run.bitmap);
     return run.bitmap;
 }
 

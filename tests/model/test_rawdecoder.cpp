@@ -79,8 +79,10 @@ SDngFile Reproducer(SDngFile::EPreview preview)
 // How often the counting decoder unpacked and processed sensor data.
 struct SDecodeCount
 {
+    int runs = 0;
     int unpacks = 0;
     int processes = 0;
+    QList<QByteArray> tunables; // GLIBC_TUNABLES of every run
 };
 
 class CCountedDecodes
@@ -99,8 +101,11 @@ public:
         QFile log(m_strLog);
         if (log.open(QIODevice::ReadOnly))
             for (const QByteArray &line : log.readAll().split('\n')) {
+                count.runs += line == "run";
                 count.unpacks += line == "unpack";
                 count.processes += line == "process";
+                if (line.startsWith("tunables "))
+                    count.tunables.append(line.mid(9));
             }
         QFile::remove(m_strLog);
         return count;
@@ -314,6 +319,94 @@ TEST(RawDecoder, AnOpenDecodesTheFileOnceWithOrWithoutAPreview)
         EXPECT_EQ(count.unpacks, preview == SDngFile::EPreview::eNone ? 1 : 0) << int(preview);
         EXPECT_EQ(count.processes, preview == SDngFile::EPreview::eNone ? 1 : 0) << int(preview);
     }
+}
+
+TEST(RawDecoder, AnOpenStartsTheDecoderForOneHeaderReadAndOneDecode)
+{
+    CFixtureFolder folder;
+    SDngFile dng;
+    dng.make = "Canon";
+    dng.model = "EOS 5D";
+    dng.iso = 400;
+    const QString path = folder.Path(QStringLiteral("header.dng"));
+    ASSERT_TRUE(WriteDng(path, dng));
+    CCountedDecodes decodes;
+
+    // The check before the decode, the decode, and the check and header
+    // read of the metadata afterwards.
+    float luminance = -1.0f;
+    BitmapPtr bitmap(LoadImageFile(path, &luminance));
+    ASSERT_TRUE(bitmap);
+    CExposure exposure;
+    ASSERT_TRUE(exposure.Load(path, bitmap.get()));
+    exposure.LoadExif();
+    EXPECT_EQ(exposure.m_sCameraMaker, QStringLiteral("Canon"));
+    EXPECT_EQ(decodes.Take().runs, 2);
+
+    // Once the file has changed, its header is read again, and what it says
+    // now is what the reader gets.
+    dng.make = "Nikon";
+    dng.model = "D800";
+    ASSERT_TRUE(WriteDng(path, dng));
+    CExposure changed;
+    ASSERT_TRUE(changed.Load(path, bitmap.get()));
+    changed.LoadExif();
+    EXPECT_EQ(changed.m_sCameraMaker, QStringLiteral("Nikon"));
+    EXPECT_EQ(decodes.Take().runs, 1);
+
+    // Another file of the same name in its place is another file.
+    const QString other = folder.Path(QStringLiteral("other.dng"));
+    dng.make = "Pentax";
+    dng.model = "K-1";
+    ASSERT_TRUE(WriteDng(other, dng));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(other, path));
+    BitmapPtr header(LoadFreeImageFile(FIF_RAW, path, FIF_LOAD_NOPIXELS, {}));
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(FreeImage_HasPixels(header.get()));
+    EXPECT_EQ(decodes.Take().runs, 1);
+    // A header handed out twice is the caller's own copy each time.
+    BitmapPtr again(LoadFreeImageFile(FIF_RAW, path, FIF_LOAD_NOPIXELS, {}));
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.get(), header.get());
+    EXPECT_EQ(FreeImage_GetWidth(again.get()), FreeImage_GetWidth(header.get()));
+    EXPECT_EQ(decodes.Take().runs, 0);
+}
+
+TEST(RawDecoder, TheDecoderAsksForHugePagesAndKeepsTheProgramsTunables)
+{
+    CFixtureFolder folder;
+    SDngFile dng;
+    const QString path = folder.Path(QStringLiteral("tunables.dng"));
+    ASSERT_TRUE(WriteDng(path, dng));
+    const QByteArray before = qgetenv("GLIBC_TUNABLES");
+    const bool had = qEnvironmentVariableIsSet("GLIBC_TUNABLES");
+    struct SCase
+    {
+        const char *program; // null: not set
+        QByteArray decoder;
+    } const cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.tcache_count=7", "glibc.malloc.tcache_count=7:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+    };
+    for (const SCase &c : cases) {
+        if (c.program)
+            qputenv("GLIBC_TUNABLES", c.program);
+        else
+            qunsetenv("GLIBC_TUNABLES");
+        CCountedDecodes decodes;
+        BitmapPtr bitmap(LoadImageFile(path, nullptr));
+        ASSERT_TRUE(bitmap);
+        const SDecodeCount count = decodes.Take();
+        ASSERT_FALSE(count.tunables.isEmpty());
+        for (const QByteArray &tunables : count.tunables)
+            EXPECT_EQ(tunables.toStdString(), c.decoder.toStdString()) << (c.program ? c.program : "unset");
+    }
+    if (had)
+        qputenv("GLIBC_TUNABLES", before);
+    else
+        qunsetenv("GLIBC_TUNABLES");
 }
 
 TEST(RawDecoder, WithoutAPreviewTheLuminanceIsTheDecodersDisplayRendering)

@@ -1,4 +1,5 @@
-// The RAW decoder program with a count of the decoder's work: every call of
+// The RAW decoder program with a count of the decoder's work: every start
+// ("run", followed by the glibc tunables it was started with), every call of
 // LibRaw's unpack (the sensor data read) and of its processing (demosaicing
 // and colour, the dear part of a decode) appends a line to the file named by
 // ACUTIX_RAW_DECODE_LOG. The two are defined here, in the executable, so
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -49,4 +51,11 @@ extern "C" int _ZN6LibRaw13dcraw_processEv(void *self)
     return next(self);
 }
 
-int main(int argc, char **argv) { return RunRawDecoder(argc, argv); }
+int main(int argc, char **argv)
+{
+    Count("run");
+    const char *tunables = std::getenv("GLIBC_TUNABLES");
+    const std::string line = std::string("tunables ") + (tunables ? tunables : "");
+    Count(line.c_str());
+    return RunRawDecoder(argc, argv);
+}
