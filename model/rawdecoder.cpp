@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // FreeImage's allocation of a bitmap with or without pixels, which its
@@ -194,6 +195,14 @@ struct SBitmapDeleter
 };
 using CBitmapHolder = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
 
+bool HasMetadata(FIBITMAP *bitmap)
+{
+    for (int model = kFirstModel; model <= kLastModel; ++model)
+        if (FreeImage_GetMetadataCount(static_cast<FREE_IMAGE_MDMODEL>(model), bitmap) > 0)
+            return true;
+    return false;
+}
+
 bool ReadTag(CResultCursor &in, FIBITMAP *bitmap)
 {
     STagHeader t{};
@@ -282,6 +291,16 @@ public:
             return nullptr;
         return FreeImage_Clone(m_pHeader.get());
     }
+    // The picture size the kept header declares when path names the same
+    // file still.
+    std::optional<std::pair<unsigned, unsigned>> SizeOf(const QString &path)
+    {
+        const std::optional<SFileStamp> stamp = StampOf(path);
+        const QMutexLocker lock(&m_Mutex);
+        if (!stamp || !m_pHeader || path != m_strPath || !(*stamp == m_Stamp))
+            return std::nullopt;
+        return std::make_pair(FreeImage_GetWidth(m_pHeader.get()), FreeImage_GetHeight(m_pHeader.get()));
+    }
     void Keep(const QString &path, FIBITMAP *header)
     {
         const std::optional<SFileStamp> stamp = StampOf(path);
@@ -329,6 +348,38 @@ private:
 };
 CLastHeader g_LastHeader;
 
+// The program's bitmap for a full decode, made on a thread of its own while
+// the decoder works, of the size the file's header declares: a decode comes
+// as 48-bit RGB.
+class CBitmapAhead
+{
+public:
+    explicit CBitmapAhead(std::optional<std::pair<unsigned, unsigned>> size)
+    {
+        if (!size || size->first < 1 || size->second < 1 ||
+            uint64_t(size->first) * size->second > static_cast<uint64_t>(kMaxImagePixels))
+            return;
+        const int width = static_cast<int>(size->first), height = static_cast<int>(size->second);
+        m_Thread =
+            std::thread([this, width, height] { m_pBitmap = FreeImage_AllocateT(FIT_RGB16, width, height, 48); });
+    }
+    ~CBitmapAhead() { CBitmapHolder left(Take()); }
+    CBitmapAhead(const CBitmapAhead &) = delete;
+    CBitmapAhead &operator=(const CBitmapAhead &) = delete;
+
+    // The bitmap (null when none could be made), the caller's from here on.
+    FIBITMAP *Take()
+    {
+        if (m_Thread.joinable())
+            m_Thread.join();
+        return std::exchange(m_pBitmap, nullptr);
+    }
+
+private:
+    FIBITMAP *m_pBitmap = nullptr;
+    std::thread m_Thread;
+};
+
 struct SRun
 {
     FIBITMAP *bitmap = nullptr;
@@ -352,7 +403,7 @@ QProcessEnvironment DecoderEnvironment()
     return environment;
 }
 
-SRun Run(QStringList arguments, const ImageReadProgress &progress)
+SRun Run(QStringList arguments, const ImageReadProgress &progress, CBitmapAhead *ahead = nullptr)
 {
     SRun run;
     const QString program = RawDecoderProgram();
@@ -418,7 +469,7 @@ SRun Run(QStringList arguments, const ImageReadProgress &progress)
     }
     switch (process.exitCode()) {
     case 0:
-        run.bitmap = ReadRawDecodeResult(result.Here(), &run.previewLuminance);
+        run.bitmap = ReadRawDecodeResult(result.Here(), &run.previewLuminance, ahead ? ahead->Take() : nullptr);
         if (!run.bitmap)
             run.check = EImageFileCheck::eDamaged;
         break;
@@ -478,7 +529,9 @@ void SetRawDecoderTimeoutMs(int milliseconds) { g_iTimeoutMs.store(milliseconds)
 
 SRawDecode DecodeRawFile(const QString &path, const ImageReadProgress &progress)
 {
-    const SRun run = Run({QStringLiteral("decode"), path}, progress);
+    // The file's header was read just before, by the check of the file.
+    CBitmapAhead ahead(g_LastHeader.SizeOf(path));
+    const SRun run = Run({QStringLiteral("decode"), path}, progress, &ahead);
     SRawDecode decode;
     decode.bitmap = run.bitmap;
     decode.previewLuminance = run.bitmap ? run.previewLuminance : -1.0f;
@@ -578,8 +631,9 @@ bool WriteRawDecodeResult(int fd, FIBITMAP *bitmap, float previewLuminance)
     return true;
 }
 
-FIBITMAP *ReadRawDecodeResult(const QString &path, float *previewLuminance)
+FIBITMAP *ReadRawDecodeResult(const QString &path, float *previewLuminance, FIBITMAP *target)
 {
+    CBitmapHolder ahead(target);
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
@@ -609,10 +663,21 @@ FIBITMAP *ReadRawDecodeResult(const QString &path, float *previewLuminance)
     const uint32_t redMask = h.bpp >= 24 && h.type == FIT_BITMAP ? FI_RGBA_RED_MASK : 0;
     const uint32_t greenMask = h.bpp >= 24 && h.type == FIT_BITMAP ? FI_RGBA_GREEN_MASK : 0;
     const uint32_t blueMask = h.bpp >= 24 && h.type == FIT_BITMAP ? FI_RGBA_BLUE_MASK : 0;
-    CBitmapHolder bitmap(FreeImage_AllocateHeaderT(h.hasPixels == 0 ? TRUE : FALSE,
-                                                   static_cast<FREE_IMAGE_TYPE>(h.type), static_cast<int>(h.width),
-                                                   static_cast<int>(h.height), static_cast<int>(h.bpp), redMask,
-                                                   greenMask, blueMask));
+    // A bitmap made ahead serves when it is what would be made here: pixels
+    // of the result's layout, and nothing else on it yet.
+    const bool aheadFits =
+        ahead && h.hasPixels && FreeImage_HasPixels(ahead.get()) && FreeImage_GetImageType(ahead.get()) == h.type &&
+        FreeImage_GetWidth(ahead.get()) == h.width && FreeImage_GetHeight(ahead.get()) == h.height &&
+        FreeImage_GetBPP(ahead.get()) == h.bpp && FreeImage_GetRedMask(ahead.get()) == redMask &&
+        FreeImage_GetGreenMask(ahead.get()) == greenMask && FreeImage_GetBlueMask(ahead.get()) == blueMask &&
+        !FreeImage_GetPalette(ahead.get()) && !FreeImage_GetICCProfile(ahead.get())->data && !HasMetadata(ahead.get());
+    if (!aheadFits)
+        ahead.reset();
+    CBitmapHolder bitmap(aheadFits ? ahead.release()
+                                   : FreeImage_AllocateHeaderT(h.hasPixels == 0 ? TRUE : FALSE,
+                                                               static_cast<FREE_IMAGE_TYPE>(h.type),
+                                                               static_cast<int>(h.width), static_cast<int>(h.height),
+                                                               static_cast<int>(h.bpp), redMask, greenMask, blueMask));
     if (!bitmap || (h.hasPixels && FreeImage_GetLine(bitmap.get()) < h.lineBytes))
         return nullptr;
     CResultCursor in(fd, sizeof h + pixelBytes, size);

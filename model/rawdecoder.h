@@ -70,4 +70,8 @@ int RunRawDecoder(int argc, char **argv);
 // checked before anything is allocated; the pixels travel in bands side by
 // side.
 bool WriteRawDecodeResult(int fd, FIBITMAP *bitmap, float previewLuminance);
-FIBITMAP *ReadRawDecodeResult(const QString &path, float *previewLuminance);
+// target, when given, is a bitmap made ahead for the result (FreeImage clears
+// a new bitmap's pixels, a tenth of a second or more at 24 MP, which can
+// happen while the decoder works); the read owns it and fills it when its
+// type and size are the result's, else frees it and makes one that fits.
+FIBITMAP *ReadRawDecodeResult(const QString &path, float *previewLuminance, FIBITMAP *target = nullptr);

@@ -260,6 +260,42 @@ TEST(RawDecoder, TheResultFileCarriesTheBitmapWholeAndACutOneIsRefused)
     ASSERT_EQ(icc->size, sizeof profile);
     EXPECT_EQ(std::memcmp(icc->data, profile, sizeof profile), 0);
 
+    // Into a bitmap made ahead: the very bitmap when it has the result's
+    // layout, else one that has; either way the same picture and tags.
+    struct SAhead
+    {
+        FREE_IMAGE_TYPE type;
+        int width, height, bpp;
+        bool tagged; // already carries a tag of its own
+        bool used;   // filled as it is
+    } const aheads[] = {{FIT_RGB16, 7, 5, 48, false, true},   {FIT_RGB16, 5, 7, 48, false, false},
+                        {FIT_RGB16, 7, 6, 48, false, false},  {FIT_RGBA16, 7, 5, 64, false, false},
+                        {FIT_BITMAP, 7, 5, 24, false, false}, {FIT_RGB16, 7, 5, 48, true, false}};
+    for (const SAhead &a : aheads) {
+        FIBITMAP *target = FreeImage_AllocateT(a.type, a.width, a.height, a.bpp);
+        ASSERT_TRUE(target);
+        if (a.tagged)
+            FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, target, "Comment", "left over");
+        luminance = 0.0f;
+        BitmapPtr into(ReadRawDecodeResult(path, &luminance, target));
+        ASSERT_TRUE(into) << a.width << "x" << a.height;
+        // (One that did not fit was freed: a new one may sit at its address.)
+        if (a.used)
+            EXPECT_EQ(into.get(), target);
+        EXPECT_EQ(luminance, 0.25f);
+        EXPECT_EQ(FreeImage_GetImageType(into.get()), FIT_RGB16);
+        ASSERT_EQ(FreeImage_GetWidth(into.get()), 7u);
+        ASSERT_EQ(FreeImage_GetHeight(into.get()), 5u);
+        for (int y = 0; y < 5; ++y)
+            EXPECT_EQ(std::memcmp(FreeImage_GetScanLine(into.get(), y), FreeImage_GetScanLine(source.get(), y), 7 * 6),
+                      0);
+        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_COMMENTS, into.get()), 0u);
+        FITAG *intoMake = nullptr;
+        ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, into.get(), "Make", &intoMake));
+        EXPECT_STREQ(static_cast<const char *>(FreeImage_GetTagValue(intoMake)), "Canon");
+        ASSERT_EQ(FreeImage_GetICCProfile(into.get())->size, sizeof profile);
+    }
+
     // Cut anywhere (in the header, the pixels, the profile, the metadata).
     QFile whole(path);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
@@ -269,6 +305,8 @@ TEST(RawDecoder, TheResultFileCarriesTheBitmapWholeAndACutOneIsRefused)
         const QString cut = folder.Path(QStringLiteral("cut%1.tmp").arg(at));
         ASSERT_TRUE(WriteBytes(cut, bytes.left(at)));
         EXPECT_EQ(ReadRawDecodeResult(cut, nullptr), nullptr) << at;
+        // A bitmap made ahead for it is freed with the refusal.
+        EXPECT_EQ(ReadRawDecodeResult(cut, nullptr, FreeImage_AllocateT(FIT_RGB16, 7, 5, 48)), nullptr) << at;
     }
     // A size that overflows the pixel limit is refused before anything is
     // allocated: the width field lies after the magic and the type.
