@@ -32,6 +32,7 @@
 
 #include <FreeImage.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryFile>
@@ -76,14 +77,17 @@ OrvMainWindow &Window()
     return *window;
 }
 
-// The 6000 x 4000 DNG, with its JPEG preview (1) or without one (0).
+// The 6000 x 4000 DNG, with its JPEG preview (1) or without one (0), in the
+// folder ACUTIX_BENCH_DNG_FOLDER names (kept there for other benchmarks,
+// bench/peer_ratios.sh's batch row) or else in the benchmark's own.
 const QString &DngPath(bool preview = true)
 {
     static QString paths[2];
     QString &path = paths[preview ? 1 : 0];
     if (path.isEmpty()) {
-        path = BenchFolder().filePath(preview ? QStringLiteral("IMG_6000x4000.dng")
-                                              : QStringLiteral("IMG_6000x4000_nopreview.dng"));
+        const QDir folder(qEnvironmentVariable("ACUTIX_BENCH_DNG_FOLDER", BenchFolder().path()));
+        path = folder.filePath(preview ? QStringLiteral("IMG_6000x4000.dng")
+                                       : QStringLiteral("IMG_6000x4000_nopreview.dng"));
         SDngFile dng;
         dng.width = 6000;
         dng.height = 4000;

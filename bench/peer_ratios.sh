@@ -13,11 +13,21 @@
 # every core; the line gives the medians over ROUNDS rounds (default 3) with
 # their range. ROW-PATTERN (a grep pattern) picks rows by name. Needs a
 # release build with the benchmarks (tools/bench) and python3-opencv.
+#
+# The RAW rows follow: a 6000 x 4000 camera DNG (bench_rawdevelopment's,
+# written by the tests' DNG writer) opened to its first processed preview
+# with its JPEG preview and without (BM_OpenCfaDng), and the one without run
+# through the batch window into a JPEG (bench_batch's BM_RunToJpegs on every
+# core, on a folder with that one file), each beside the RAW library's whole
+# decode of the same file in one process (BM_LibraryDecodeCfaDng): the
+# ratio, and what the open adds to the decode.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ACUTIX_BUILD:-$root/build/release}"
 operatorbench="$build/bench/acutix-operatorbench"
 imagefiles="$build/bench/bench_imagefiles"
+rawdevelopment="$build/bench/bench_rawdevelopment"
+batch="$build/bench/bench_batch"
 full="$1"
 preview="$2"
 rounds="${3:-3}"
@@ -106,3 +116,45 @@ for r in "${rows[@]}"; do
       "$om ($olo-$ohi)" "$tm ($tlo-$thi)" "$(awk "BEGIN{printf \"%.2f\", $om / $tm}")"
   done
 done
+
+# --- RAW rows ------------------------------------------------------------------
+
+# The real time in ms of each benchmark of a CSV report on stdin, as
+# "name time" lines.
+csv_times() { awk -F, '/^"BM_/{gsub(/"/, "", $1); print $1, $3}'; }
+
+raw_rows=("DNG open, JPEG preview|open:1" "DNG open, no preview|open:0" "DNG batch to JPEG, no preview|batch:0")
+wanted=()
+for r in "${raw_rows[@]}"; do grep -q -- "$pattern" <<<"${r%%|*}" && wanted+=("$r"); done
+if ((${#wanted[@]} > 0)); then
+  dngs="$(mktemp -d)"
+  trap 'rm -rf "$dngs"' EXIT
+  mkdir -p "$dngs/batch"
+  declare -A ours_raw decode_raw
+  for ((k = 0; k < rounds; ++k)); do
+    while read -r name t; do
+      case "$name" in
+        BM_OpenCfaDng/preview:*) ours_raw[open:${name#*preview:}]+="${t%%.*} " ;;
+        BM_LibraryDecodeCfaDng/preview:*) decode_raw[${name#*preview:}]+="${t%%.*} " ;;
+      esac
+    done < <(ACUTIX_BENCH_DNG_FOLDER="$dngs" QT_QPA_PLATFORM=offscreen "$rawdevelopment" \
+               --benchmark_filter='^BM_(OpenCfaDng|LibraryDecodeCfaDng)/preview:[01]/' --benchmark_format=csv \
+               2>/dev/null | sed -E 's#/iterations:[0-9]+/real_time##' | csv_times)
+    if grep -q 'batch:' <<<"${wanted[*]}"; then
+      cp -f "$dngs/IMG_6000x4000_nopreview.dng" "$dngs/batch/"
+      t="$(QT_QPA_PLATFORM=offscreen "$batch" --folder "$dngs/batch" --format .jpg \
+           --benchmark_filter='^BM_RunToJpegs/0/' --benchmark_format=csv 2>/dev/null | csv_times | awk '{print $2}')"
+      ours_raw[batch:0]+="${t%%.*} "
+      rm -f "$dngs/batch/"*
+    fi
+  done
+  printf '\n%-46s | %-24s | %-24s | %-5s | %s\n' "RAW row" "ours ms (range)" "decode alone ms (range)" "ratio" \
+    "ours - decode ms"
+  for r in "${wanted[@]}"; do
+    IFS='|' read -r name key <<<"$r"
+    read -r om olo ohi < <(tr ' ' '\n' <<<"${ours_raw[$key]:-}" | grep . | median)
+    read -r dm dlo dhi < <(tr ' ' '\n' <<<"${decode_raw[${key#*:}]:-}" | grep . | median)
+    printf '%-46s | %-24s | %-24s | %-5s | %s\n' "$name" "$om ($olo-$ohi)" "$dm ($dlo-$dhi)" \
+      "$(awk "BEGIN{printf \"%.2f\", $om / $dm}")" "$(awk "BEGIN{printf \"%.0f\", $om - $dm}")"
+  done
+fi
