@@ -280,8 +280,9 @@ TEST(RawDecoder, TheResultFileCarriesTheBitmapWholeAndACutOneIsRefused)
         BitmapPtr into(ReadRawDecodeResult(path, &luminance, target));
         ASSERT_TRUE(into) << a.width << "x" << a.height;
         // (One that did not fit was freed: a new one may sit at its address.)
-        if (a.used)
+        if (a.used) {
             EXPECT_EQ(into.get(), target);
+        }
         EXPECT_EQ(luminance, 0.25f);
         EXPECT_EQ(FreeImage_GetImageType(into.get()), FIT_RGB16);
         ASSERT_EQ(FreeImage_GetWidth(into.get()), 7u);
