@@ -4,6 +4,8 @@
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -256,6 +258,38 @@ int MP_UI_calcHistogram(const uint16_t *picture, uint32_t *target, int pitch, in
     return 0;
 }
 
+namespace {
+
+struct SPercentileJob
+{
+    const uint16_t *picture;
+    int width;
+    int64_t wr, wg, wb;
+    uint32_t *bins;     // part 0's
+    uint32_t *partBins; // kPercentileBins for each further part
+};
+
+void countPercentileRows(const SPercentileJob &job, uint32_t *bins, int first, int end)
+{
+    const size_t rowValues = static_cast<size_t>(job.width) * 3;
+    const uint16_t *p = job.picture + static_cast<size_t>(first) * rowValues;
+    const uint16_t *const stop = job.picture + static_cast<size_t>(end) * rowValues;
+    for (; p < stop; p += 3) {
+        const int64_t bin = (job.wg * p[1] + job.wr * p[0] + job.wb * p[2]) >> 16;
+        ++bins[std::clamp<int64_t>(bin, 0, kPercentileBins - 1)];
+    }
+}
+
+void percentileCountTask(TaskFuncParams params)
+{
+    const auto *job = static_cast<const SPercentileJob *>(params.block);
+    const int part = params.PartIndex();
+    uint32_t *bins = part == 0 ? job->bins : job->partBins + static_cast<size_t>(part - 1) * kPercentileBins;
+    countPercentileRows(*job, bins, params.First(), params.End());
+}
+
+} // namespace
+
 int MP_UI_CalcHistogramPercentil(const uint16_t *picture, int width, int height, float *level1, float *level2,
                                  float *level3, float f1, float f2, float f3)
 {
@@ -275,10 +309,23 @@ int MP_UI_CalcHistogramPercentil(const uint16_t *picture, int width, int height,
         const int64_t wg = MP_TruncToInt(lg * 16384.0f);
         const int64_t wb = MP_TruncToInt(lb * 16384.0f);
         const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-        for (size_t k = 0; k < count; ++k) {
-            const uint16_t *p = picture + k * 3;
-            const int64_t bin = (wg * p[1] + wr * p[0] + wb * p[2]) >> 16;
-            ++bins[std::clamp<int64_t>(bin, 0, kPercentileBins - 1)];
+        SPercentileJob job{picture, width, wr, wg, wb, bins, nullptr};
+        // Each part counts its rows into bins of its own; the sums are the
+        // same integers whatever the split.
+        const int parts = std::min(MP_UI_GetIdealThreadCount(), height);
+        MP_Buffer<uint32_t> partBins =
+            parts > 1 ? MP_MallocArray<uint32_t>(static_cast<size_t>(parts - 1) * kPercentileBins) : nullptr;
+        if (partBins) {
+            job.partBins = partBins.get();
+            std::memset(job.partBins, 0, static_cast<size_t>(parts - 1) * kPercentileBins * sizeof(uint32_t));
+            MP_RunPartStage(percentileCountTask, MP_MakeTaskParams(&job, nullptr), height, parts);
+            for (int part = 0; part + 1 < parts; ++part) {
+                const uint32_t *counted = job.partBins + static_cast<size_t>(part) * kPercentileBins;
+                for (int i = 0; i < kPercentileBins; ++i)
+                    bins[i] += counted[i];
+            }
+        } else {
+            countPercentileRows(job, bins, 0, height);
         }
 
         // Targets int(N * f); a fraction that is not a number is never reached.

@@ -329,4 +329,46 @@ TEST(HistogramPercentiles, LevelsOfKnownPictures)
     EXPECT_EQ(first, 0.0f);
 }
 
+// The count is split over the engine's threads by rows: every split gives
+// the levels of one thread, also on pictures of fewer rows than threads and
+// where the levels fall in the last rows.
+TEST(HistogramPercentiles, SameLevelsOnAnyThreadCount)
+{
+    CLuminanceGuard weights(0.25f, 0.5f, 0.25f);
+    const int saved = MP_UI_GetIdealThreadCount();
+    struct SSize
+    {
+        int w, h;
+    };
+    const SSize sizes[] = {{1, 1}, {3, 29}, {37, 5}, {2, 64}};
+    const float fractions[][3] = {{0.05f, 0.5f, 0.95f}, {0.3f, 0.7f, 1.0f}, {0.01f, 0.99f, 0.6f}};
+    for (const SSize &size : sizes) {
+        // Values that rise down the picture, with a hash on top.
+        CPicture picture(size.w, size.h);
+        picture.fill([&](int x, int y, int c) {
+            const uint32_t hash = (static_cast<uint32_t>(x * 7919 + y * 104729 + c * 31) * 2654435761u) >> 20;
+            return static_cast<uint16_t>(std::min<uint32_t>(65535u, y * 60000u / size.h + hash));
+        });
+        for (const auto &f : fractions) {
+            MP_UI_SetIdealThreadCount(1);
+            float one[3] = {-1, -1, -1};
+            ASSERT_EQ(MP_UI_CalcHistogramPercentil(picture.data(), size.w, size.h, &one[0], &one[1], &one[2], f[0],
+                                                   f[1], f[2]),
+                      0);
+            for (int threads : {2, 3, 8, 15}) {
+                SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " threads " +
+                             std::to_string(threads));
+                MP_UI_SetIdealThreadCount(threads);
+                float many[3] = {-2, -2, -2};
+                ASSERT_EQ(MP_UI_CalcHistogramPercentil(picture.data(), size.w, size.h, &many[0], &many[1], &many[2],
+                                                       f[0], f[1], f[2]),
+                          0);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(many[k], one[k]) << "fraction " << f[k];
+            }
+        }
+    }
+    MP_UI_SetIdealThreadCount(saved);
+}
+
 } // namespace
