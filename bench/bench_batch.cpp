@@ -11,12 +11,10 @@
 // "input_ms" is the longest such an event waited before the window took it.
 //
 // The run: the same folder through "Starten" into JPEGs with the window's
-// default presets, on one engine thread, eight and all. Per photo, the median
-// of each step as the run's progress messages mark it: "load_ms" (decoding
-// the full-size file), "merge_ms" (the series' merge), "pp_ms" (the
-// post-processing preset), "save_ms" (the JPEG written), each for the JPEGs
-// ("jpeg_...") and the DNGs ("dng_..."), and the whole photo ("jpeg_photo_ms",
-// "dng_photo_ms").
+// default presets, on one engine thread, eight and all: "written" (the files
+// the run wrote) and "photo_ms", the run's wall time per photo written. The
+// run reads, computes and writes different photos at once and its progress
+// messages interleave between them, so it reports no times of single steps.
 //
 // Each benchmark also reports "cpu_per_wall": the process's CPU time over
 // the timed part (every thread, from getrusage) divided by its wall time,
@@ -37,7 +35,6 @@
 #include "app/batch/orvbatchwindow.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
-#include "model/modelprogress.h"
 #include "bench/batchfolder.h"
 #include "bench/benchphoto.h"
 #include "bench/benchwindow.h"
@@ -45,8 +42,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QMutex>
-#include <QtCore/QMutexLocker>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
@@ -61,8 +56,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <map>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -114,6 +107,7 @@ public:
         m_fWall += double(m_Wall.nsecsElapsed()) / 1e9;
     }
     double Ratio() const { return m_fWall > 0.0 ? m_fCpu / m_fWall : 0.0; }
+    double WallSeconds() const { return m_fWall; }
 
 private:
     double m_fCpuStart = 0.0;
@@ -293,105 +287,6 @@ void BM_FolderToRowsAndPreviews(benchmark::State &state)
     state.counters["cpu_per_wall"] = cores.Ratio();
 }
 
-// Timestamps the run's progress messages (from the process thread) and hands
-// every message on to the window's progress, which shows them as usual.
-class CStepClock : public IModelProgress
-{
-public:
-    // The steps of one photo, in ms from the start of its row.
-    struct SPhoto
-    {
-        QString title;
-        double start = -1.0, merge = -1.0, post = -1.0, save = -1.0, end = -1.0;
-    };
-
-    CStepClock() : m_pBefore(ModelProgress::Install(this)) { m_Clock.start(); }
-    // Hands the reporter back unless another one took the place since.
-    ~CStepClock() override
-    {
-        if (ModelProgress::Installed() == this)
-            ModelProgress::Install(m_pBefore);
-    }
-    CStepClock(const CStepClock &) = delete;
-    CStepClock &operator=(const CStepClock &) = delete;
-
-    void OpenCategory(unsigned int category, bool lock) override
-    {
-        Mark(category == 3 ? &SPhoto::merge : nullptr, QString());
-        if (m_pBefore)
-            m_pBefore->OpenCategory(category, lock);
-    }
-    void AddMessage(unsigned int category, const QString &text, unsigned int type) override
-    {
-        if (category == 11) {
-            // The texts as the window shows them, in the language chosen.
-            static const QString preparing =
-                QCoreApplication::translate("OrvBatchExposureWidget", "Bildvorbereitung") + QStringLiteral(": ");
-            static const QString processing =
-                QCoreApplication::translate("OrvBatchExposureWidget", "Post Processing") + QStringLiteral(": ");
-            static const QString saving = QCoreApplication::translate("OrvBatchWindow", "Speichere") + QLatin1Char(' ');
-            static const QString done = QLatin1Char(' ') + QCoreApplication::translate("OrvBatchWindow", "abgeschlossen");
-            if (text.startsWith(preparing)) {
-                const QMutexLocker locker(&m_Mutex);
-                SPhoto photo;
-                photo.title = text.mid(preparing.size());
-                photo.start = Now();
-                m_Photos.push_back(photo);
-            } else if (text.startsWith(processing)) {
-                Mark(&SPhoto::post, text);
-            } else if (text.startsWith(saving)) {
-                Mark(&SPhoto::save, text);
-            } else if (text.contains(done)) {
-                Mark(&SPhoto::end, text);
-            }
-        }
-        if (m_pBefore)
-            m_pBefore->AddMessage(category, text, type);
-    }
-    void AddProgress(unsigned int category, float progress) override
-    {
-        if (m_pBefore)
-            m_pBefore->AddProgress(category, progress);
-    }
-    void SetTitle(const QString &title) override
-    {
-        if (m_pBefore)
-            m_pBefore->SetTitle(title);
-    }
-
-    std::vector<SPhoto> Photos()
-    {
-        const QMutexLocker locker(&m_Mutex);
-        return m_Photos;
-    }
-
-private:
-    double Now() const { return double(m_Clock.nsecsElapsed()) / 1e6; }
-    // The first mark of a step in the photo in work.
-    void Mark(double SPhoto::*step, const QString &)
-    {
-        if (!step)
-            return;
-        const QMutexLocker locker(&m_Mutex);
-        if (!m_Photos.empty() && m_Photos.back().*step < 0.0)
-            m_Photos.back().*step = Now();
-    }
-
-    IModelProgress *m_pBefore;
-    QElapsedTimer m_Clock;
-    QMutex m_Mutex;
-    std::vector<SPhoto> m_Photos;
-};
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
 // Waits in the window's event loop until done() holds.
 void WaitInEventLoop(const std::function<bool()> &done)
 {
@@ -412,7 +307,6 @@ void BM_RunToJpegs(benchmark::State &state)
     OrvBatchWindow &batch = BenchBatchWindow();
     MP_UI_Init("", threads);
     const QString target = BenchFolder().filePath(QStringLiteral("Ergebnisse"));
-    std::map<QString, std::vector<double>> steps;
     int written = 0;
     CCpuPerWall cores;
     for (auto _ : state) {
@@ -429,34 +323,18 @@ void BM_RunToJpegs(benchmark::State &state)
         state.ResumeTiming();
         cores.Start();
         batch.m_pStartButton->click();
-        // The run's progress window installs its reporter at the start: the
-        // clock goes in front of it (the first row may start before).
-        std::optional<CStepClock> clock(std::in_place);
         WaitInEventLoop([&batch] { return !batch.m_pProcessThread && !batch.m_pProgressThread; });
         cores.Stop();
         state.PauseTiming();
         written = int(QDir(target).entryList(QDir::Files).size());
-        const std::vector<CStepClock::SPhoto> photos = clock->Photos();
-        clock.reset();
-        for (const CStepClock::SPhoto &photo : photos) {
-            if (photo.end < 0.0 || photo.post < 0.0 || photo.save < 0.0)
-                continue;
-            const QString kind = photo.title.endsWith(QStringLiteral("_dng")) ? QStringLiteral("dng")
-                                                                             : QStringLiteral("jpeg");
-            const double merge = photo.merge >= 0.0 ? photo.merge : photo.post;
-            steps[kind + QStringLiteral("_load_ms")].push_back(merge - photo.start);
-            steps[kind + QStringLiteral("_merge_ms")].push_back(photo.post - merge);
-            steps[kind + QStringLiteral("_pp_ms")].push_back(photo.save - photo.post);
-            steps[kind + QStringLiteral("_save_ms")].push_back(photo.end - photo.save);
-            steps[kind + QStringLiteral("_photo_ms")].push_back(photo.end - photo.start);
-        }
         state.ResumeTiming();
     }
     state.counters["threads"] = threads;
     state.counters["written"] = written;
     state.counters["cpu_per_wall"] = cores.Ratio();
-    for (const auto &[name, values] : steps)
-        state.counters[name.toStdString()] = Median(values);
+    // The run overlaps reading, computing and writing of different photos,
+    // so a photo's own steps have no clean ends: the whole run per photo.
+    state.counters["photo_ms"] = written > 0 ? cores.WallSeconds() * 1e3 / (double(state.iterations()) * written) : 0.0;
 }
 
 } // namespace
