@@ -167,7 +167,7 @@ bool CExposure::ConvertToExposure(FIBITMAP *&bitmap, float previewLuminance)
     // The preview is always filled, also when an alignment is to follow: the
     // picture must not depend on every caller aligning afterwards.
     start = MP_UI_GetActualTime();
-    MP_UI_zoomPreviewPicture(m_pusBuffer, m_pusPreviewBuffer, static_cast<float>(m_iPreviewWidth),
+    MP_BS_zoomPreviewPicture(m_pusBuffer, m_pusPreviewBuffer, static_cast<float>(m_iPreviewWidth),
                              static_cast<float>(m_iPreviewHeight), static_cast<float>(m_iPreviewWidth),
                              static_cast<float>(m_iWidth), static_cast<float>(m_iHeight), 0.0f, 0.0f,
                              static_cast<float>(m_iWidth), static_cast<float>(m_iHeight));
@@ -375,7 +375,7 @@ bool CExposureBatch::ConvertToExposure(FIBITMAP *&bitmap, float previewLuminance
     own_FreeImage_ConvertToRGB16(bitmap, m_pusBuffer, true);
     ReExposeRAWPrv(previewLuminance);
     // The preview is filled in both modes: its luminance is the exposure's.
-    MP_UI_zoomPreviewPicture(m_pusBuffer, m_pusPreviewBuffer, static_cast<float>(m_iPreviewWidth),
+    MP_BS_zoomPreviewPicture(m_pusBuffer, m_pusPreviewBuffer, static_cast<float>(m_iPreviewWidth),
                              static_cast<float>(m_iPreviewHeight), static_cast<float>(m_iPreviewWidth),
                              static_cast<float>(m_iWidth), static_cast<float>(m_iHeight), 0.0f, 0.0f,
                              static_cast<float>(m_iWidth), static_cast<float>(m_iHeight));

@@ -268,22 +268,35 @@ struct SZoomBlock
 // Index of the first pixel of row y in a picture of row pitch width.
 size_t PixelOffset(int y, int width) { return static_cast<size_t>(y) * static_cast<size_t>(width); }
 
+// Where a resampling's rows run: on the calling thread, as a row stage of
+// the pool, or as a row stage beside the engine's operations (the pool when
+// its lock is free at once, else the calling thread).
+enum class EZoomThreads { Calling, Pool, Beside };
+
+void RunZoomRows(MP_TaskFunction task, SZoomBlock &block, int rows, EZoomThreads threads)
+{
+    if (threads == EZoomThreads::Beside)
+        MP_RunRowStageBeside(task, MP_MakeTaskParams(&block, nullptr), rows);
+    else
+        MP_RunRowStage(task, MP_MakeTaskParams(&block, nullptr), rows);
+}
+
 // Shared by the picture and weight-buffer bilinear entries.
 template <int Channels>
-int RunBilinear(const uint16_t *source, uint16_t *target, const SZoomRegion &r, bool threaded)
+int RunBilinear(const uint16_t *source, uint16_t *target, const SZoomRegion &r, EZoomThreads threads)
 {
     auto *columns = static_cast<SBilinearTap *>(MP_Malloc(static_cast<size_t>(r.outWidth) * sizeof(SBilinearTap)));
     if (!columns)
         return -1;
     FillColumnTaps(r, Channels, columns);
-    if (threaded) {
+    if (threads != EZoomThreads::Calling) {
         SZoomBlock block;
         block.region = r;
         block.source = source;
         block.target = target;
         block.columns = columns;
-        MP_RunRowStage(Channels == 3 ? MP_task_zoomPreviewPictureInterpolate : MP_task_zoomWeightBufferInterpolate,
-                       MP_MakeTaskParams(&block, nullptr), r.outHeight);
+        RunZoomRows(Channels == 3 ? MP_task_zoomPreviewPictureInterpolate : MP_task_zoomWeightBufferInterpolate,
+                    block, r.outHeight, threads);
     } else {
         BilinearRows<Channels>(r, source, target, columns, 0, r.outHeight);
     }
@@ -505,9 +518,9 @@ namespace {
 
 // Box averages of the region, in row tasks of the engine's pool or in the
 // calling thread.
-int ZoomBoxAverage(const uint16_t *source, uint16_t *target, const SZoomRegion &r, bool threaded)
+int ZoomBoxAverage(const uint16_t *source, uint16_t *target, const SZoomRegion &r, EZoomThreads threads)
 {
-    if (!threaded) {
+    if (threads == EZoomThreads::Calling) {
         BoxAverageRows(r, source, target, 0, r.outHeight);
         return 0;
     }
@@ -515,8 +528,7 @@ int ZoomBoxAverage(const uint16_t *source, uint16_t *target, const SZoomRegion &
     block.region = r;
     block.source = source;
     block.target = target;
-    MP_RunRowStage(MP_task_zoomPreviewPictureInterpolateLowQuantize, MP_MakeTaskParams(&block, nullptr),
-                   block.region.outHeight);
+    RunZoomRows(MP_task_zoomPreviewPictureInterpolateLowQuantize, block, block.region.outHeight, threads);
     return 0;
 }
 
@@ -533,18 +545,18 @@ EZoomPath ChooseZoomPath(const SZoomRegion &r)
 
 // The display's resampling: a copy at the same size, bilinear up to half
 // size, box averages below.
-int ZoomPreview(const uint16_t *source, uint16_t *target, const SZoomRegion &r, bool threaded)
+int ZoomPreview(const uint16_t *source, uint16_t *target, const SZoomRegion &r, EZoomThreads threads)
 {
     switch (ChooseZoomPath(r)) {
     case EZoomPath::Copy:
         ZoomNearest(source, target, r);
         return 0;
     case EZoomPath::Bilinear:
-        return RunBilinear<3>(source, target, r, threaded);
+        return RunBilinear<3>(source, target, r, threads);
     case EZoomPath::BoxAverage:
         break;
     }
-    return ZoomBoxAverage(source, target, r, threaded);
+    return ZoomBoxAverage(source, target, r, threads);
 }
 
 } // namespace
@@ -554,7 +566,7 @@ int MP_UI_zoomPreviewPictureInterpolate(const uint16_t *source, uint16_t *target
                                         float x0, float y0, float x1, float y1)
 {
     return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
-                          [&](const SZoomRegion &r) { return RunBilinear<3>(source, target, r, false); });
+                          [&](const SZoomRegion &r) { return RunBilinear<3>(source, target, r, EZoomThreads::Calling); });
 }
 
 int MP_MT_zoomPreviewPictureInterpolate(const uint16_t *source, uint16_t *target, float outWidth,
@@ -562,7 +574,7 @@ int MP_MT_zoomPreviewPictureInterpolate(const uint16_t *source, uint16_t *target
                                         float x0, float y0, float x1, float y1)
 {
     return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
-                          [&](const SZoomRegion &r) { return RunBilinear<3>(source, target, r, true); });
+                          [&](const SZoomRegion &r) { return RunBilinear<3>(source, target, r, EZoomThreads::Pool); });
 }
 
 int MP_UI_zoomPreviewPictureInterpolateLowQuantize(const uint16_t *source, uint16_t *target, float outWidth,
@@ -570,7 +582,7 @@ int MP_UI_zoomPreviewPictureInterpolateLowQuantize(const uint16_t *source, uint1
                                                    float srcHeight, float x0, float y0, float x1, float y1)
 {
     return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
-                          [&](const SZoomRegion &r) { return ZoomBoxAverage(source, target, r, false); });
+                          [&](const SZoomRegion &r) { return ZoomBoxAverage(source, target, r, EZoomThreads::Calling); });
 }
 
 int MP_MT_zoomPreviewPictureInterpolateLowQuantize(const uint16_t *source, uint16_t *target, float outWidth,
@@ -578,21 +590,28 @@ int MP_MT_zoomPreviewPictureInterpolateLowQuantize(const uint16_t *source, uint1
                                                    float srcHeight, float x0, float y0, float x1, float y1)
 {
     return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
-                          [&](const SZoomRegion &r) { return ZoomBoxAverage(source, target, r, true); });
+                          [&](const SZoomRegion &r) { return ZoomBoxAverage(source, target, r, EZoomThreads::Pool); });
 }
 
 int MP_UI_zoomPreviewPicture(const uint16_t *source, uint16_t *target, float outWidth, float outHeight,
                              float outPitch, float srcWidth, float srcHeight, float x0, float y0, float x1, float y1)
 {
     return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
-                          [&](const SZoomRegion &r) { return ZoomPreview(source, target, r, false); });
+                          [&](const SZoomRegion &r) { return ZoomPreview(source, target, r, EZoomThreads::Calling); });
 }
 
 int MP_MT_zoomPreviewPicture(const uint16_t *source, uint16_t *target, float outWidth, float outHeight,
                              float outPitch, float srcWidth, float srcHeight, float x0, float y0, float x1, float y1)
 {
     return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
-                          [&](const SZoomRegion &r) { return ZoomPreview(source, target, r, true); });
+                          [&](const SZoomRegion &r) { return ZoomPreview(source, target, r, EZoomThreads::Pool); });
+}
+
+int MP_BS_zoomPreviewPicture(const uint16_t *source, uint16_t *target, float outWidth, float outHeight,
+                             float outPitch, float srcWidth, float srcHeight, float x0, float y0, float x1, float y1)
+{
+    return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
+                          [&](const SZoomRegion &r) { return ZoomPreview(source, target, r, EZoomThreads::Beside); });
 }
 
 // ---------------------------------------------------------------------------
@@ -603,7 +622,7 @@ int MP_MT_zoomWeightBufferInterpolate(const uint16_t *source, uint16_t *target, 
                                       float y0, float x1, float y1)
 {
     return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
-                          [&](const SZoomRegion &r) { return RunBilinear<1>(source, target, r, true); });
+                          [&](const SZoomRegion &r) { return RunBilinear<1>(source, target, r, EZoomThreads::Pool); });
 }
 
 namespace {

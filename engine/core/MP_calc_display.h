@@ -61,6 +61,12 @@ int MP_UI_zoomPreviewPicture(const uint16_t *source, uint16_t *target, float out
 int MP_MT_zoomPreviewPicture(const uint16_t *source, uint16_t *target, float outWidth, float outHeight,
                              float outPitch, float srcWidth, float srcHeight, float x0, float y0, float x1,
                              float y1);
+// The same choice as a row stage beside the engine's operations: on the pool
+// when the engine's lock is free at once, else on the calling thread, so an
+// image loader never waits for another thread's operation.
+int MP_BS_zoomPreviewPicture(const uint16_t *source, uint16_t *target, float outWidth, float outHeight,
+                             float outPitch, float srcWidth, float srcHeight, float x0, float y0, float x1,
+                             float y1);
 
 // Row copy from (int(x0), int(y0)) when the sizes match, else nearest pixel
 // (int(x0 + j * sx), int(y0 + i * sy)).

@@ -294,7 +294,7 @@ TEST(DisplayGrey16, NullPictureOrEmptySizeLeavesTheTarget)
 // ---------------------------------------------------------------------------
 // Resampling of pictures
 
-const PictureZoom kDispatchers[] = {MP_UI_zoomPreviewPicture, MP_MT_zoomPreviewPicture};
+const PictureZoom kDispatchers[] = {MP_UI_zoomPreviewPicture, MP_MT_zoomPreviewPicture, MP_BS_zoomPreviewPicture};
 
 TEST(DisplayZoom, EqualSizeCopiesTheRegion)
 {
@@ -604,12 +604,50 @@ TEST(DisplayZoom, BilinearWithoutItsColumnTableLeavesTheTarget)
     MP_SetAllocationRefusal([](size_t) { return true; });
     const std::vector<uint16_t> source = RandomPicture(7, 5, 3, 61);
     const SRegion r{13, 9, 13, 7, 5, 0, 0, 7, 5};
-    for (const PictureZoom zoom : {MP_UI_zoomPreviewPicture, MP_MT_zoomPreviewPicture,
+    for (const PictureZoom zoom : {MP_UI_zoomPreviewPicture, MP_MT_zoomPreviewPicture, MP_BS_zoomPreviewPicture,
                                    MP_UI_zoomPreviewPictureInterpolate, MP_MT_zoomPreviewPictureInterpolate,
                                    MP_MT_zoomWeightBufferInterpolate}) {
         std::vector<uint16_t> target(r.TargetSamples(3), kUntouched);
         EXPECT_EQ(Zoom(zoom, source, target, r), -1);
         EXPECT_EQ(std::count(target.begin(), target.end(), kUntouched), static_cast<long>(target.size()));
+    }
+}
+
+// The loaders' preview, on the pool beside the engine's operations: the
+// calling thread's result on any thread count, also where pictures have
+// fewer rows than threads.
+TEST(DisplayZoom, BesideZoomEqualsTheCallingThreadsOnOddSizes)
+{
+    CEngineStateGuard guard;
+    struct SSize
+    {
+        int w, h;
+    };
+    const SSize sizes[] = {{1, 1}, {3, 29}, {37, 5}};
+    int seed = 80;
+    for (const SSize &size : sizes) {
+        const std::vector<uint16_t> source = RandomPicture(size.w, size.h, 3, seed++);
+        const float w = static_cast<float>(size.w);
+        const float h = static_cast<float>(size.h);
+        // Enlarged (bilinear), reduced to a third (box average) and copied.
+        const SRegion regions[] = {
+            {w * 2, h * 2, w * 2, w, h, 0, 0, w, h},
+            {std::max(1.0f, w / 3), std::max(1.0f, h / 3), std::max(1.0f, w / 3), w, h, 0, 0, w, h},
+            {w, h, w, w, h, 0, 0, w, h},
+        };
+        for (const SRegion &r : regions) {
+            std::vector<uint16_t> expected(r.TargetSamples(3), kUntouched);
+            ASSERT_EQ(Zoom(MP_UI_zoomPreviewPicture, source, expected, r), 0);
+            for (int threads : {1, 3, 8}) {
+                SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " to " +
+                             std::to_string(r.outWidth) + "x" + std::to_string(r.outHeight) + " threads " +
+                             std::to_string(threads));
+                MP_UI_SetIdealThreadCount(threads);
+                std::vector<uint16_t> target(r.TargetSamples(3), kUntouched);
+                ASSERT_EQ(Zoom(MP_BS_zoomPreviewPicture, source, target, r), 0);
+                EXPECT_EQ(target, expected);
+            }
+        }
     }
 }
 
