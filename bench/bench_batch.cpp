@@ -136,15 +136,15 @@ void SelectByName(QComboBox *box, const QString &name, const char *what)
 // The window's boxes set as the options ask.
 void ApplyOptions(OrvBatchWindow &batch)
 {
-    SelectByName(batch.m_pSharpenComboBox, Options().preset, "sharpening preset");
-    SelectByName(batch.m_pPresetComboBox, Options().ppPreset, "post-processing preset");
-    const int format = batch.m_pFormatComboBox->findData(Options().format);
+    SelectByName(batch.SharpenComboBox(), Options().preset, "sharpening preset");
+    SelectByName(batch.PresetComboBox(), Options().ppPreset, "post-processing preset");
+    const int format = batch.FormatComboBox()->findData(Options().format);
     if (format < 0) {
         std::cerr << "bench_batch: the window offers no output type " << Options().format.toStdString()
                   << std::endl;
         std::_Exit(2);
     }
-    batch.m_pFormatComboBox->setCurrentIndex(format);
+    batch.FormatComboBox()->setCurrentIndex(format);
 }
 
 // The calling thread's time on a core and ready without one so far, in ms
@@ -212,7 +212,7 @@ void BM_FolderToRowsAndPreviews(benchmark::State &state)
     CCpuPerWall cores;
     for (auto _ : state) {
         cores.Start();
-        batch.m_pSourceLineEdit->setText(QString());
+        batch.SourceLineEdit()->setText(QString());
         QCoreApplication::processEvents();
         // A user's click, every 20 ms: how long it waits for the window.
         QElapsedTimer clock;
@@ -261,7 +261,7 @@ void BM_FolderToRowsAndPreviews(benchmark::State &state)
                 loop.quit();
         });
         done.start(5);
-        batch.m_pSourceLineEdit->setText(folder);
+        batch.SourceLineEdit()->setText(folder);
         loop.exec();
         done.stop();
         posting.store(false);
@@ -270,7 +270,7 @@ void BM_FolderToRowsAndPreviews(benchmark::State &state)
         longestInput = std::max(longestInput, double(longestPost.load()) / 1e6);
         clicks.stop();
         rows = 0;
-        for (const auto *row : batch.m_apBatchExposures)
+        for (const auto *row : batch.BatchExposures())
             rows += row ? 1 : 0;
         cores.Stop();
     }
@@ -313,17 +313,17 @@ void BM_RunToJpegs(benchmark::State &state)
         state.PauseTiming();
         QDir(target).removeRecursively();
         QDir().mkpath(target);
-        batch.m_pSourceLineEdit->setText(QString());
+        batch.SourceLineEdit()->setText(QString());
         QCoreApplication::processEvents();
-        batch.m_pSourceLineEdit->setText(folder);
+        batch.SourceLineEdit()->setText(folder);
         WaitInEventLoop([&batch] { return !batch.IsLoading() && batch.PreviewsReady(); });
-        batch.m_pTargetLineEdit->setText(target);
+        batch.TargetLineEdit()->setText(target);
         WaitInEventLoop([&batch] { return !batch.IsLoading() && batch.PreviewsReady(); });
         ApplyOptions(batch);
         state.ResumeTiming();
         cores.Start();
-        batch.m_pStartButton->click();
-        WaitInEventLoop([&batch] { return !batch.m_pProcessThread && !batch.m_pProgressThread; });
+        batch.StartButton()->click();
+        WaitInEventLoop([&batch] { return !batch.ProcessThread() && !batch.ProgressThread(); });
         cores.Stop();
         state.PauseTiming();
         written = int(QDir(target).entryList(QDir::Files).size());

@@ -6,7 +6,7 @@
 // own series and shows a preview per row, computed in the GUI thread from
 // requests a small thread posts. The main window runs it modally in window
 // mode 0 (batch processing; HDR mode 1 offers the 32-bit output formats) or
-// 1 (browser) and reads m_vecOpenAsProject and m_listFilesToOpen afterwards.
+// 1 (browser) and takes the files to open afterwards.
 //
 // The worker threads touch no widget: the load threads get the path and the
 // rotation setting before they start and hand the picture back through
@@ -34,6 +34,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CExposureBatch;
 class OrvBatchExposureWidget;
@@ -127,8 +128,13 @@ public:
     void setDragDropFolder(const QString &folder) { m_strDragDropFolder = folder; }
     void FillFormatComboBox();
     void SetResortOptionsVisible();
+    // The results taken after the window closed; each is empty afterwards.
+    QStringList TakeFilesToOpen() { return std::exchange(m_listFilesToOpen, {}); }
+    QVector<SExposure> TakeOpenAsProject() { return std::exchange(m_vecOpenAsProject, {}); }
 
     // --- rows (orvbatchwindow_rows.cpp) ---
+    // The rows in creation order; a removed row leaves an empty slot.
+    const QVarLengthArray<OrvBatchExposureWidget *, 256> &BatchExposures() const { return m_apBatchExposures; }
     OrvBatchExposureWidget *addBatchExposureSeries(CExposureBatch *exposure);
     bool appendToBatchExposureSeries(int index, CExposureBatch *exposure);
     void clearBatchExposures();
@@ -142,19 +148,33 @@ public:
     bool startLoadThreads();
     void stopImageLoading();
     bool IsLoading() const { return m_bLoading; }
+    const QVector<QThread *> &LoadThreads() const { return m_vecLoadThreads; }
+    // The files the status line names as not loaded, with their reasons.
+    const QStringList &SkippedFiles() const { return m_listSkippedFiles; }
 
     // --- previews (orvbatchwindow_previews.cpp) ---
     void startPreviewCalculation(int first, int second, bool withFusion);
     void stopPreviewCalculation();
     void clearPreviewLabel();
     bool PreviewsReady() const { return m_bPreviewsReady; }
+    // The running or last run; null when stopped.
+    OrvBatchPreviewsThread *PreviewsThread() const { return m_pPreviewsThread; }
+    // Whether that run recomputes the fusion.
+    bool PreviewWithHDR() const { return m_bPreviewWithHDR; }
 
     // --- showing and leaving (orvbatchwindow_modes.cpp) ---
     void DoShowBatchWindowActions();
     void DoLeaveBatchWindowActions();
 
-    // The files the status line names as not loaded, with their reasons.
-    const QStringList &SkippedFiles() const { return m_listSkippedFiles; }
+    // --- the batch run (orvbatchwindow_run.cpp) ---
+    // Null while no run is on.
+    OrvBatchProcessThread *ProcessThread() const { return m_pProcessThread; }
+    OrvProgressThread *ProgressThread() const { return m_pProgressThread; }
+    // The files the last run wrote, and the ones it failed to write with
+    // their reasons.
+    const QStringList &SavedFiles() const { return m_listSavedFiles; }
+    const QStringList &FailedFiles() const { return m_listFailedFiles; }
+
     // What the window has done so far: scans started, walks a newer scan
     // ended before they were through, preview runs concluded.
     struct SCounts
@@ -173,6 +193,139 @@ public:
     static OrvExposureLabel *s_pCurrentlyCutExposureLabel;
     static unsigned int s_uiCurrentPPPresetIdx;
 
+    // The controls, in the order of the window's groups.
+    GUI::QLineEditExt *SourceLineEdit() const { return m_pSourceLineEdit; }
+    QPushButton *SourceButton() const { return m_pSourceButton; }
+    GUI::CComboBox *MatchModeComboBox() const { return m_pMatchModeComboBox; }
+    QCheckBox *RecursiveCheckBox() const { return m_pRecursiveCheckBox; }
+    QGroupBox *OutputGroupBox() const { return m_pOutputGroupBox; }
+    GUI::QLineEditExt *TargetLineEdit() const { return m_pTargetLineEdit; }
+    QPushButton *TargetButton() const { return m_pTargetButton; }
+    GUI::CComboBox *FormatComboBox() const { return m_pFormatComboBox; }
+    QCheckBox *ResortOnlyCheckBox() const { return m_pResortOnlyCheckBox; }
+    GUI::QLineEditExt *ResortMaskLineEdit() const { return m_pResortMaskLineEdit; }
+    QPushButton *ResortMaskDefaultButton() const { return m_pResortMaskDefaultButton; }
+    QCheckBox *DeleteOriginalsCheckBox() const { return m_pDeleteOriginalsCheckBox; }
+    QCheckBox *SubfolderPerSeriesCheckBox() const { return m_pSubfolderPerSeriesCheckBox; }
+    GUI::CComboBox *ExtensionComboBox() const { return m_pExtensionComboBox; }
+    GUI::QLineEditExt *TextFilterLineEdit() const { return m_pTextFilterLineEdit; }
+    QGroupBox *ProcessingGroupBox() const { return m_pProcessingGroupBox; }
+    GUI::CComboBox *OperatorComboBox() const { return m_pOperatorComboBox; }
+    QCheckBox *PanoramaCheckBox() const { return m_pPanoramaCheckBox; }
+    GUI::CComboBox *SharpenComboBox() const { return m_pSharpenComboBox; }
+    GUI::CComboBox *PresetComboBox() const { return m_pPresetComboBox; }
+    QGroupBox *SeriesGroupBox() const { return m_pSeriesGroupBox; }
+    QScrollArea *SeriesScrollArea() const { return m_pSeriesScrollArea; }
+    QWidget *SeriesWidget() const { return m_pSeriesWidget; }
+    QVBoxLayout *SeriesLayout() const { return m_pSeriesLayout; }
+    QLabel *StatusLabel() const { return m_pStatusLabel; }
+    QProgressBar *ProgressBar() const { return m_pProgressBar; }
+    QPushButton *DefaultButton() const { return m_pDefaultButton; }
+    QPushButton *CancelButton() const { return m_pCancelButton; }
+    QPushButton *StartButton() const { return m_pStartButton; }
+    QPushButton *CloseBrowserButton() const { return m_pCloseBrowserButton; }
+
+public slots:
+    // Source controls.
+    void pathChanged(const QString &unused);
+    void selectSource();
+    void recursiveClicked();
+    void extensionSelected(int index);
+    void matchModeSelected(int index);
+    void filterTextChanged();
+    void resetFilterClicked();
+    void reloadClicked();
+    void loadThreadFinished();
+    // The batch run (orvbatchwindow_run.cpp).
+    void startClicked();
+    void startBatchProcess();
+    void progressCancelRequested();
+    void batchProcessFinished();
+    void stopClicked();
+    // Series editing (orvbatchwindow_edit.cpp): unchecks, hides and
+    // empties the row in a slot; the rows' menu wishes.
+    void disableBatchExposure(quint32 index);
+    void contextMenuRemoveSeries();
+    void contextMenuCutExposure(OrvExposureLabel *label);
+    void contextMenuPasteExposure();
+    void contextCreateNewSeries(OrvExposureLabel *label);
+    void contextMenuRemoveExposure(OrvExposureLabel *label);
+    void allActiveClicked();
+    void allInactiveClicked();
+    // The rename-only mode (orvbatchwindow_resort.cpp).
+    void resortOnlyClicked();
+    void resortMaskLineEditTextChanged();
+    void resortMaskResetButtonClicked();
+    void resortMaskDefaultButtonClicked();
+    // Rows: the row asks to be opened as the new document; the window
+    // closes 5 ms later.
+    void contextMenuOpenSeriesAsProject();
+    // Previews.
+    void calculatePreview(quint32 index, quint32 runId);
+    void previewsThreadFinished();
+    // Modes and the processing group.
+    void cancelClicked();
+    void defaultClicked();
+    void selectTarget();
+    void operatorSelected(int index);
+    void presetSelected(int index);
+    void sharpenSelected(int index);
+    void optimizerModeClicked();
+    void panoramaModeClicked();
+    void rawDevelopmentClosed();
+    void prepare();
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    // The row list's menu in batch mode: check or uncheck all rows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The options' preview flag off for a run's full-size rows and back as
+    // it was; each once, on the GUI thread.
+    void BeginFullSize();
+    void EndFullSize();
+    void BuildSourceGroup(QVBoxLayout *column, QHBoxLayout *top);
+    void BuildOutputGroup(QHBoxLayout *top);
+    void BuildFilterGroup(QVBoxLayout *column);
+    void BuildProcessingGroup(QVBoxLayout *column);
+    void BuildSeriesGroup(QVBoxLayout *column);
+    void BuildButtonRow(QVBoxLayout *column);
+    // The status line: text, and when list is not empty a second line,
+    // listFormat with its entries for "%1". Each line is elided to the
+    // window's width; the tooltip holds it all, one entry a line. The log
+    // has the entries as they come.
+    void SetStatus(const QString &text, const QString &listFormat = QString(), const QStringList &list = {});
+    void ShowElidedStatus();
+    // The slot of a row, or -1.
+    int SlotOf(const QObject *row) const;
+    void UpdateSeriesTitle();
+    // Clears the cut state when its picture belongs to row.
+    void ClearCutStateOf(const OrvBatchExposureWidget *row);
+    // The copy pass of the rename-only mode over the rows (checked state and
+    // title of each slot taken at the start); ends the batch.
+    void runResortPass(const QVector<bool> &checked, const QStringList &titles);
+    // The status text with the files that did not load named below it.
+    void ShowStatusWithSkippedFiles(const QString &text);
+    void rescan();
+    // Reacts to the source line edit: a typed text waits for quiet.
+    void sourceTextEdited();
+    // Ends the walk of the source folder that is running, if any.
+    void endScanWalk();
+    // The walk of the source folder has ended.
+    void scanThreadFinished();
+    // Continues a scan with the list of its walk.
+    void continueImageLoading(const QStringList &files);
+    QString ChooseFolder(const QString &title, const QString &start);
+    QString RememberedFolder() const;
+
+    static MessageShown s_fnMessageShown;
+    static ListMenuRunner s_fnListMenuRunner;
+
+    SHost m_Host;
     // Results read by the main window after the window closed.
     QStringList m_listFilesToOpen;
     QVector<SExposure> m_vecOpenAsProject;
@@ -260,106 +413,6 @@ public:
     QPushButton *m_pStartButton = nullptr;
     QPushButton *m_pCloseBrowserButton = nullptr;
 
-public slots:
-    // Source controls.
-    void pathChanged(const QString &unused);
-    void selectSource();
-    void recursiveClicked();
-    void extensionSelected(int index);
-    void matchModeSelected(int index);
-    void filterTextChanged();
-    void resetFilterClicked();
-    void reloadClicked();
-    void loadThreadFinished();
-    // The batch run (orvbatchwindow_run.cpp).
-    void startClicked();
-    void startBatchProcess();
-    void progressCancelRequested();
-    void batchProcessFinished();
-    void stopClicked();
-    // Series editing (orvbatchwindow_edit.cpp): unchecks, hides and
-    // empties the row in a slot; the rows' menu wishes.
-    void disableBatchExposure(quint32 index);
-    void contextMenuRemoveSeries();
-    void contextMenuCutExposure(OrvExposureLabel *label);
-    void contextMenuPasteExposure();
-    void contextCreateNewSeries(OrvExposureLabel *label);
-    void contextMenuRemoveExposure(OrvExposureLabel *label);
-    void allActiveClicked();
-    void allInactiveClicked();
-    // The rename-only mode (orvbatchwindow_resort.cpp).
-    void resortOnlyClicked();
-    void resortMaskLineEditTextChanged();
-    void resortMaskResetButtonClicked();
-    void resortMaskDefaultButtonClicked();
-    // Rows: the row asks to be opened as the new document; the window
-    // closes 5 ms later.
-    void contextMenuOpenSeriesAsProject();
-    // Previews.
-    void calculatePreview(quint32 index, quint32 runId);
-    void previewsThreadFinished();
-    // Modes and the processing group.
-    void cancelClicked();
-    void defaultClicked();
-    void selectTarget();
-    void operatorSelected(int index);
-    void presetSelected(int index);
-    void sharpenSelected(int index);
-    void optimizerModeClicked();
-    void panoramaModeClicked();
-    void rawDevelopmentClosed();
-    void prepare();
-    void done(int result) override;
-    void reject() override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    // The row list's menu in batch mode: check or uncheck all rows.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    // The options' preview flag off for a run's full-size rows and back as
-    // it was; each once, on the GUI thread.
-    void BeginFullSize();
-    void EndFullSize();
-    void BuildSourceGroup(QVBoxLayout *column, QHBoxLayout *top);
-    void BuildOutputGroup(QHBoxLayout *top);
-    void BuildFilterGroup(QVBoxLayout *column);
-    void BuildProcessingGroup(QVBoxLayout *column);
-    void BuildSeriesGroup(QVBoxLayout *column);
-    void BuildButtonRow(QVBoxLayout *column);
-    // The status line: text, and when list is not empty a second line,
-    // listFormat with its entries for "%1". Each line is elided to the
-    // window's width; the tooltip holds it all, one entry a line. The log
-    // has the entries as they come.
-    void SetStatus(const QString &text, const QString &listFormat = QString(), const QStringList &list = {});
-    void ShowElidedStatus();
-    // The copy pass of the rename-only mode over the rows (checked state and
-    // title of each slot taken at the start); ends the batch.
-    // The slot of a row, or -1.
-    int SlotOf(const QObject *row) const;
-    void UpdateSeriesTitle();
-    // Clears the cut state when its picture belongs to row.
-    void ClearCutStateOf(const OrvBatchExposureWidget *row);
-    static MessageShown s_fnMessageShown;
-    static ListMenuRunner s_fnListMenuRunner;
-    void runResortPass(const QVector<bool> &checked, const QStringList &titles);
-    // The status text with the files that did not load named below it.
-    void ShowStatusWithSkippedFiles(const QString &text);
-    void rescan();
-    // Reacts to the source line edit: a typed text waits for quiet.
-    void sourceTextEdited();
-    // Ends the walk of the source folder that is running, if any.
-    void endScanWalk();
-    // The walk of the source folder has ended.
-    void scanThreadFinished();
-    // Continues a scan with the list of its walk.
-    void continueImageLoading(const QStringList &files);
-    QString ChooseFolder(const QString &title, const QString &start);
-    QString RememberedFolder() const;
-
-    SHost m_Host;
     QTimer m_TypedPathTimer;
     std::shared_ptr<std::atomic<unsigned int>> m_pScanGeneration;
     OrvBatchScanThread *m_pScanThread = nullptr;

@@ -130,10 +130,8 @@ void OrvMainWindow::runBatchWindow(int windowMode, int hdrMode)
         m_pBatchWindow->setWindowMode(windowMode);
         m_pBatchWindow->setHDRMode(hdrMode);
         m_pBatchWindow->exec();
-        openAsProject = m_pBatchWindow->m_vecOpenAsProject;
-        filesToOpen = m_pBatchWindow->m_listFilesToOpen;
-        m_pBatchWindow->m_vecOpenAsProject.clear();
-        m_pBatchWindow->m_listFilesToOpen.clear();
+        openAsProject = m_pBatchWindow->TakeOpenAsProject();
+        filesToOpen = m_pBatchWindow->TakeFilesToOpen();
     }
     TakeBackBatchResult(openAsProject, filesToOpen);
 }

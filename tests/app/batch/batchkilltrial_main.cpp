@@ -112,24 +112,24 @@ int Run(const QString &root, const QString &extension)
     batch->setWindowMode(0);
     batch->setHDRMode(Float(extension) ? 1 : 0);
     batch->show();
-    batch->m_pSourceLineEdit->setText(root + QStringLiteral("/source"));
+    batch->SourceLineEdit()->setText(root + QStringLiteral("/source"));
     const auto loaded = [batch] { return !batch->IsLoading() && batch->PreviewsReady(); };
     if (!WaitFor(loaded, 120000))
         return 2;
-    batch->m_pTargetLineEdit->setText(root + QStringLiteral("/target"));
-    const int format = batch->m_pFormatComboBox->findData(extension);
+    batch->TargetLineEdit()->setText(root + QStringLiteral("/target"));
+    const int format = batch->FormatComboBox()->findData(extension);
     if (format < 0)
         return 2;
-    batch->m_pFormatComboBox->setCurrentIndex(format);
+    batch->FormatComboBox()->setCurrentIndex(format);
     Say(QStringLiteral("ready"));
     QElapsedTimer run;
     run.start();
-    batch->m_pStartButton->click();
-    if (!WaitFor([batch] { return !batch->m_pProcessThread && !batch->m_pProgressThread; }, 300000))
+    batch->StartButton()->click();
+    if (!WaitFor([batch] { return !batch->ProcessThread() && !batch->ProgressThread(); }, 300000))
         return 2;
     Say(QStringLiteral("done saved %1 failed %2 ms %3")
-            .arg(batch->m_listSavedFiles.size())
-            .arg(batch->m_listFailedFiles.size())
+            .arg(batch->SavedFiles().size())
+            .arg(batch->FailedFiles().size())
             .arg(run.elapsed()));
     batch->reject();
     return 0;

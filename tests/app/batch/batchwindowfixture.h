@@ -107,7 +107,7 @@ protected:
     void ChooseSource(const QString &folder)
     {
         m_strNextFolder = folder;
-        Batch()->m_pSourceButton->click();
+        Batch()->SourceButton()->click();
     }
 
     // Loading and the previews have ended.
@@ -119,7 +119,7 @@ protected:
     QList<OrvBatchExposureWidget *> Rows() const
     {
         QList<OrvBatchExposureWidget *> rows;
-        for (OrvBatchExposureWidget *row : Batch()->m_apBatchExposures)
+        for (OrvBatchExposureWidget *row : Batch()->BatchExposures())
             if (row)
                 rows << row;
         return rows;

@@ -57,7 +57,7 @@ TEST_F(BatchLoadingTest, EveryPictureBecomesARowWithItsPreviewInDescendingOrder)
         QTimer sampler;
         QObject::connect(&sampler, &QTimer::timeout, [&] {
             unsigned int running = 0;
-            for (QThread *thread : Batch()->m_vecLoadThreads)
+            for (QThread *thread : Batch()->LoadThreads())
                 running += thread->isRunning() ? 1 : 0;
             mostRunning = std::max(mostRunning, running);
         });
@@ -68,15 +68,15 @@ TEST_F(BatchLoadingTest, EveryPictureBecomesARowWithItsPreviewInDescendingOrder)
         EXPECT_LE(mostRunning, 1u);
         EXPECT_EQ(m_listDialogTitles.last(), QStringLiteral("Quellpfad auswählen"));
         EXPECT_EQ(RowTitles(), (QStringList{"c_jpg", "b_jpg", "A_jpg"}));
-        EXPECT_EQ(Batch()->m_pSeriesGroupBox->title(), QStringLiteral("Bilder: 3"));
+        EXPECT_EQ(Batch()->SeriesGroupBox()->title(), QStringLiteral("Bilder: 3"));
         for (const OrvBatchExposureWidget *row : Rows()) {
             EXPECT_FALSE(row->PreviewLabel()->pixmap().isNull()) << row->title().toStdString();
             EXPECT_TRUE(row->m_bLoaded);
             EXPECT_EQ(row->isCheckable(), mode == 0);
         }
-        EXPECT_EQ(Batch()->m_pProgressBar->value(), 100);
-        EXPECT_EQ(Batch()->m_pStatusLabel->text(), mode == 0 ? QStringLiteral("Bilder anpassen oder Berechnung starten")
-                                                             : QStringLiteral("Bildersuche abgeschlossen"));
+        EXPECT_EQ(Batch()->ProgressBar()->value(), 100);
+        EXPECT_EQ(Batch()->StatusLabel()->text(), mode == 0 ? QStringLiteral("Bilder anpassen oder Berechnung starten")
+                                                            : QStringLiteral("Bildersuche abgeschlossen"));
         // Choosing the folder shown already scans it again.
         const unsigned int scans = Batch()->Counts().scans;
         ChooseSource(folder);
@@ -110,7 +110,7 @@ TEST_F(BatchLoadingTest, DamagedAndHugeFilesAreNamedAndTheRestLoads)
     EXPECT_TRUE(skipped.at(1).startsWith(QStringLiteral("notiz.jpg")));
     EXPECT_TRUE(skipped.at(2).startsWith(QStringLiteral("kaputt.jpg")));
     EXPECT_TRUE(skipped.at(2).contains(QStringLiteral("beschädigt")));
-    const QString status = Batch()->m_pStatusLabel->text();
+    const QString status = Batch()->StatusLabel()->text();
     EXPECT_TRUE(status.startsWith(QStringLiteral("Bilder anpassen oder Berechnung starten"))) << status.toStdString();
     for (const char *name : {"riesig.png", "notiz.jpg", "kaputt.jpg"})
         EXPECT_TRUE(status.contains(QLatin1String(name))) << name;
@@ -132,7 +132,7 @@ TEST_F(BatchLoadingTest, NoLinkIsFollowedAndNothingOutsideTheFolderIsRead)
     for (bool recursive : {false, true}) {
         SCOPED_TRACE(recursive ? "with subfolders" : "this folder only");
         Open(0);
-        Batch()->m_pRecursiveCheckBox->setChecked(recursive);
+        Batch()->RecursiveCheckBox()->setChecked(recursive);
         ChooseSource(folder);
         ASSERT_TRUE(WaitLoaded());
         EXPECT_EQ(RowTitles(), QStringList{QStringLiteral("a_jpg")});
@@ -148,14 +148,14 @@ TEST_F(BatchLoadingTest, APathTypedKeyByKeyIsScannedOnceAfterAPause)
     ShootFolder(QStringLiteral("Jahr"), {"y.jpg"});
     ShootFolder(QStringLiteral("Jahr/Monat"), {"x.jpg"});
     Open(0);
-    Batch()->m_pRecursiveCheckBox->setChecked(true);
+    Batch()->RecursiveCheckBox()->setChecked(true);
     const unsigned int scans = Batch()->Counts().scans;
     // The keys reach the field one after another without the event loop
     // running between them, as a user's keys within the pause: however long
     // the machine takes, the pause's timer cannot end between two keys.
     for (const QChar c : folder)
-        TestInput::SendKey(Batch()->m_pSourceLineEdit, 0, QString(c));
-    EXPECT_EQ(Batch()->m_pSourceLineEdit->text(), folder);
+        TestInput::SendKey(Batch()->SourceLineEdit(), 0, QString(c));
+    EXPECT_EQ(Batch()->SourceLineEdit()->text(), folder);
     EXPECT_EQ(Batch()->Counts().scans, scans) << "nothing scanned while typing";
     ASSERT_TRUE(WaitFor([this, scans] { return Batch()->Counts().scans > scans; }));
     ASSERT_TRUE(WaitLoaded());
@@ -170,11 +170,11 @@ TEST_F(BatchLoadingTest, ANewFolderReplacesTheRowsOfTheOldOne)
     const QString first = ShootFolder(QStringLiteral("Erster"), {"e1.jpg", "e2.jpg"});
     const QString second = ShootFolder(QStringLiteral("Zweiter"), {"z1.jpg"});
     Open(0);
-    Batch()->m_pSourceLineEdit->setText(first);
+    Batch()->SourceLineEdit()->setText(first);
     ASSERT_TRUE(WaitLoaded());
     EXPECT_EQ(RowTitles(), (QStringList{"e2_jpg", "e1_jpg"}));
     // Pasted in one edit: the old rows go.
-    Batch()->m_pSourceLineEdit->setText(second);
+    Batch()->SourceLineEdit()->setText(second);
     ASSERT_TRUE(WaitLoaded());
     EXPECT_EQ(RowTitles(), QStringList{QStringLiteral("z1_jpg")});
 
@@ -182,7 +182,7 @@ TEST_F(BatchLoadingTest, ANewFolderReplacesTheRowsOfTheOldOne)
     const QString tree = Folder(QStringLiteral("Baum/tief"));
     for (int i = 0; i < 4000; ++i)
         ASSERT_TRUE(WriteBytesTo(tree + QStringLiteral("/%1.txt").arg(i), QByteArray("x")));
-    Batch()->m_pRecursiveCheckBox->setChecked(true);
+    Batch()->RecursiveCheckBox()->setChecked(true);
     const unsigned int ended = Batch()->Counts().endedWalks;
     // The walk of the tree waits at its first look until the second folder
     // was chosen.
@@ -202,11 +202,11 @@ TEST_F(BatchLoadingTest, ANewFolderReplacesTheRowsOfTheOldOne)
     EXPECT_EQ(RowTitles(), (QStringList{"e2_jpg", "e1_jpg"}));
 
     // A folder that is not there empties the list.
-    Batch()->m_pSourceLineEdit->setText(m_Dir.path() + QStringLiteral("/fehlt"));
+    Batch()->SourceLineEdit()->setText(m_Dir.path() + QStringLiteral("/fehlt"));
     EXPECT_TRUE(Rows().isEmpty());
-    EXPECT_EQ(Batch()->m_pStatusLabel->text(), QStringLiteral("Bitte gültigen Quell & Zielordner wählen..."));
-    EXPECT_EQ(Batch()->m_pSeriesGroupBox->title(), QStringLiteral("Bilder"));
-    Batch()->m_pSourceLineEdit->setText(QStringLiteral("relativ/pfad"));
+    EXPECT_EQ(Batch()->StatusLabel()->text(), QStringLiteral("Bitte gültigen Quell & Zielordner wählen..."));
+    EXPECT_EQ(Batch()->SeriesGroupBox()->title(), QStringLiteral("Bilder"));
+    Batch()->SourceLineEdit()->setText(QStringLiteral("relativ/pfad"));
     EXPECT_TRUE(Rows().isEmpty());
     Batch()->reject();
 }
@@ -235,20 +235,20 @@ TEST_F(BatchLoadingTest, FileTypeAndTextFilterRescan)
     };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Batch()->m_pExtensionComboBox->setCurrentIndex(c.typeIndex);
-        Batch()->m_pTextFilterLineEdit->setText(QString::fromLatin1(c.text));
+        Batch()->ExtensionComboBox()->setCurrentIndex(c.typeIndex);
+        Batch()->TextFilterLineEdit()->setText(QString::fromLatin1(c.text));
         Batch()->filterTextChanged();
         ASSERT_TRUE(WaitFor([this] { return !Batch()->IsLoading() && (Batch()->PreviewsReady() || Rows().isEmpty()); }));
         ASSERT_TRUE(WaitFor([this, &c] { return RowTitles() == c.titles && (c.titles.isEmpty() || Batch()->PreviewsReady()); }))
             << RowTitles().join(QLatin1Char(',')).toStdString();
         if (c.titles.isEmpty()) {
             ASSERT_TRUE(WaitFor([this] {
-                return Batch()->m_pStatusLabel->text() == QStringLiteral("Der Quellordner enthält keine Bilddateien.");
+                return Batch()->StatusLabel()->text() == QStringLiteral("Der Quellordner enthält keine Bilddateien.");
             }));
         }
     }
     Batch()->resetFilterClicked();
-    EXPECT_TRUE(Batch()->m_pTextFilterLineEdit->text().isEmpty());
+    EXPECT_TRUE(Batch()->TextFilterLineEdit()->text().isEmpty());
     Batch()->reject();
 }
 
@@ -288,7 +288,7 @@ TEST_F(BatchLoadingTest, GroupingPutsPicturesIntoRowsByModeSizeAndLook)
             ASSERT_TRUE(p.black ? WriteBlackJpeg(path, p.width, 500) : WriteJpeg(path, p.width, 500));
         }
         Open(0);
-        Batch()->m_pMatchModeComboBox->setCurrentIndex(c.mode);
+        Batch()->MatchModeComboBox()->setCurrentIndex(c.mode);
         ChooseSource(folder);
         ASSERT_TRUE(WaitLoaded());
         // Loads of one batch end in any order, and with them the rows.
@@ -331,7 +331,7 @@ TEST_F(BatchLoadingTest, FortyDamagedFilesAreNamedWithoutWideningTheWindow)
 
     // The window keeps its width; every line of the status fits it.
     EXPECT_EQ(Batch()->width(), width);
-    const QLabel *status = Batch()->m_pStatusLabel;
+    const QLabel *status = Batch()->StatusLabel();
     for (const QString &line : status->text().split(QLatin1Char('\n')))
         EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->contentsRect().width()) << line.toStdString();
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Bilder anpassen oder Berechnung starten\nNicht geladen: ")));

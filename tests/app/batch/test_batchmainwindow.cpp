@@ -68,8 +68,8 @@ protected:
         EXPECT_EQ(RowTitles(), (QStringList{"roh_dng", "c_jpg", "b_jpg", "a_jpg"}));
         for (const OrvBatchExposureWidget *row : Rows())
             EXPECT_FALSE(row->PreviewLabel()->pixmap().isNull()) << row->title().toStdString();
-        EXPECT_TRUE(batch->m_pStatusLabel->text().contains(QStringLiteral("defekt.jpg")))
-            << batch->m_pStatusLabel->text().toStdString();
+        EXPECT_TRUE(batch->StatusLabel()->text().contains(QStringLiteral("defekt.jpg")))
+            << batch->StatusLabel()->text().toStdString();
     }
 
     // Runs body once the batch window is on the screen, from the event loop
@@ -128,15 +128,15 @@ TEST_F(BatchMainWindowTest, TheMenuEntryOpensTheWindowAndTheRealDialogChoosesThe
         EXPECT_EQ(batch->windowTitle(), QStringLiteral("Stapelverarbeitung"));
         EXPECT_EQ(MP_UI_GetIsBatchMode(), 1);
         TestModal::CShownWindows<QFileDialog> driver([this](QFileDialog &dialog) { TestModal::TypeFileNameAndAccept(dialog, m_strShoot); }, TestModal::eFirst);
-        batch->m_pSourceButton->click();
+        batch->SourceButton()->click();
         EXPECT_EQ(driver.Shown(), 1);
         dialogs = driver.Shown();
         EXPECT_EQ(driver.Title(), QStringLiteral("Quellpfad auswählen"));
-        EXPECT_EQ(batch->m_pSourceLineEdit->text(), m_strShoot);
+        EXPECT_EQ(batch->SourceLineEdit()->text(), m_strShoot);
         EXPECT_TRUE(WaitLoaded());
         ExpectTheShoot(batch);
         checked = true;
-        batch->m_pCancelButton->click();
+        batch->CancelButton()->click();
     });
     entry->trigger();
     EXPECT_EQ(m_iRawDialogRuns, 1) << "the RAW development dialog ran first";
@@ -159,10 +159,10 @@ TEST_F(BatchMainWindowTest, ADroppedFolderOpensTheBrowserOnItAndAChosenRowBecome
     WhenShown([&] {
         OrvBatchWindow *batch = Batch();
         EXPECT_EQ(batch->windowTitle(), QStringLiteral("Bilddaten-Browser"));
-        EXPECT_EQ(batch->m_pSourceLineEdit->text(), m_strShoot);
+        EXPECT_EQ(batch->SourceLineEdit()->text(), m_strShoot);
         EXPECT_TRUE(WaitLoaded());
         ExpectTheShoot(batch);
-        EXPECT_EQ(batch->m_pStatusLabel->text().section(QLatin1Char('\n'), 0, 0),
+        EXPECT_EQ(batch->StatusLabel()->text().section(QLatin1Char('\n'), 0, 0),
                   QStringLiteral("Bildersuche abgeschlossen"));
         checked = true;
         // The row of c.jpg, opened as the document.
@@ -238,25 +238,25 @@ TEST_F(BatchMainWindowTest, AShootRunThroughTheWindowGivesEveryRowItsFileAndTheR
             EXPECT_EQ(driver.Shown(), 1);
         };
         const auto clickStart = [batch] {
-            QPushButton *start = batch->m_pStartButton;
+            QPushButton *start = batch->StartButton();
             const QPoint centre = start->rect().center();
             TestInput::SendMouse(start, QEvent::MouseButtonPress, centre);
             TestInput::SendMouse(start, QEvent::MouseButtonRelease, centre);
         };
         const auto runOver = [batch] {
-            return WaitFor([batch] { return !batch->m_pProcessThread && !batch->m_pProgressThread; }, 120000);
+            return WaitFor([batch] { return !batch->ProcessThread() && !batch->ProgressThread(); }, 120000);
         };
         // The user's steps: the source through the folder dialog, the
         // target typed, 16-bit TIFF chosen, "Start".
         const auto runShoot = [&] {
-            chooseShoot([batch] { batch->m_pSourceButton->click(); });
+            chooseShoot([batch] { batch->SourceButton()->click(); });
             ASSERT_TRUE(WaitLoaded());
             ExpectTheShoot(batch);
-            batch->m_pTargetLineEdit->setText(target);
+            batch->TargetLineEdit()->setText(target);
             ASSERT_TRUE(WaitLoaded());
-            const int tiff = batch->m_pFormatComboBox->findData(QStringLiteral(".tiff"));
+            const int tiff = batch->FormatComboBox()->findData(QStringLiteral(".tiff"));
             ASSERT_GE(tiff, 0);
-            batch->m_pFormatComboBox->setCurrentIndex(tiff);
+            batch->FormatComboBox()->setCurrentIndex(tiff);
             clickStart();
             ASSERT_TRUE(runOver());
             previewFlagBack = previewFlagBack && COptions::getInstance()->m_bUsePreviewBuffers;
@@ -268,7 +268,7 @@ TEST_F(BatchMainWindowTest, AShootRunThroughTheWindowGivesEveryRowItsFileAndTheR
         secondRun = targetFiles();
 
         // The DNG's row through its menu.
-        chooseShoot([batch] { batch->m_pSourceButton->click(); });
+        chooseShoot([batch] { batch->SourceButton()->click(); });
         ASSERT_TRUE(WaitLoaded());
         OrvBatchExposureWidget *raw = Rows().first();
         ASSERT_EQ(raw->title(), QStringLiteral("roh_dng"));
@@ -346,15 +346,15 @@ TEST_F(BatchMainWindowTest, APhotoHandedOverDuringTheBatchWaitsForItsEndAndTheRu
     CloseRawDevelopmentWhenShown();
     WhenShown([&] {
         OrvBatchWindow *batch = Batch();
-        batch->m_pSourceLineEdit->setText(m_strShoot);
+        batch->SourceLineEdit()->setText(m_strShoot);
         ASSERT_TRUE(WaitLoaded());
-        batch->m_pTargetLineEdit->setText(target);
-        const int jpeg = batch->m_pFormatComboBox->findData(QStringLiteral(".jpg"));
+        batch->TargetLineEdit()->setText(target);
+        const int jpeg = batch->FormatComboBox()->findData(QStringLiteral(".jpg"));
         ASSERT_GE(jpeg, 0);
-        batch->m_pFormatComboBox->setCurrentIndex(jpeg);
-        batch->m_pStartButton->click();
-        ASSERT_TRUE(WaitFor([batch] { return !batch->m_pProcessThread && !batch->m_pProgressThread; }, 120000));
-        EXPECT_EQ(batch->m_listSavedFiles.size(), 4);
+        batch->FormatComboBox()->setCurrentIndex(jpeg);
+        batch->StartButton()->click();
+        ASSERT_TRUE(WaitFor([batch] { return !batch->ProcessThread() && !batch->ProgressThread(); }, 120000));
+        EXPECT_EQ(batch->SavedFiles().size(), 4);
         EXPECT_FALSE(m_pWindow->HasUnsavedChanges()) << "the rows' work is no change of a document";
         EXPECT_FALSE(m_pWindow->m_pSaveProjectAct->isEnabled());
         // A later start hands a photo over while the window is open.
@@ -363,7 +363,7 @@ TEST_F(BatchMainWindowTest, APhotoHandedOverDuringTheBatchWaitsForItsEndAndTheRu
         EXPECT_EQ(m_pWindow->m_pExposureSeries, nullptr) << "the photo waits for the window's end";
         EXPECT_TRUE(batch->isVisible());
         handedOver = true;
-        batch->m_pCancelButton->click();
+        batch->CancelButton()->click();
     });
     entry->trigger();
     ASSERT_TRUE(handedOver);

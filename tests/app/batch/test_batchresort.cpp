@@ -69,7 +69,7 @@ protected:
         Open(0);
         ChooseSource(source);
         ASSERT_TRUE(WaitLoaded());
-        Batch()->m_pTargetLineEdit->setText(target);
+        Batch()->TargetLineEdit()->setText(target);
         ASSERT_TRUE(WaitLoaded());
         bool warned = false;
         QObject scope; // the timer must not outlive this function
@@ -79,16 +79,16 @@ protected:
                 box->accept();
             }
         });
-        Batch()->m_pResortOnlyCheckBox->click();
+        Batch()->ResortOnlyCheckBox()->click();
         EXPECT_TRUE(warned);
-        EXPECT_TRUE(Batch()->m_pResortOnlyCheckBox->isChecked());
-        EXPECT_FALSE(Batch()->m_pResortMaskLineEdit->isHidden());
-        EXPECT_TRUE(Batch()->m_pFormatComboBox->isHidden());
+        EXPECT_TRUE(Batch()->ResortOnlyCheckBox()->isChecked());
+        EXPECT_FALSE(Batch()->ResortMaskLineEdit()->isHidden());
+        EXPECT_TRUE(Batch()->FormatComboBox()->isHidden());
     }
     bool Start()
     {
-        Batch()->m_pStartButton->click();
-        return WaitFor([this] { return Rows().isEmpty() && !Batch()->m_pProgressThread; });
+        Batch()->StartButton()->click();
+        return WaitFor([this] { return Rows().isEmpty() && !Batch()->ProgressThread(); });
     }
     // Each row's files, from the last slot (the top of the list) down.
     QList<QStringList> RowFiles()
@@ -113,11 +113,11 @@ TEST_F(BatchResortWindowTest, TheCopiesAreNumberedFromTheTopRowAndTheOriginalsSt
     for (const char *name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"})
         ASSERT_TRUE(WriteJpeg(source + QLatin1Char('/') + QLatin1String(name), 600, 500));
     LoadAndSwitchOn(source, target);
-    Batch()->m_pResortMaskLineEdit->setText(QStringLiteral("50%/x"));
-    EXPECT_EQ(Batch()->m_pResortMaskLineEdit->text(), QStringLiteral("50__x"));
-    Batch()->m_pResortMaskDefaultButton->click();
-    EXPECT_EQ(Batch()->m_pResortMaskLineEdit->text(), QStringLiteral("Name_###_##"));
-    Batch()->m_pSubfolderPerSeriesCheckBox->setChecked(false);
+    Batch()->ResortMaskLineEdit()->setText(QStringLiteral("50%/x"));
+    EXPECT_EQ(Batch()->ResortMaskLineEdit()->text(), QStringLiteral("50__x"));
+    Batch()->ResortMaskDefaultButton()->click();
+    EXPECT_EQ(Batch()->ResortMaskLineEdit()->text(), QStringLiteral("Name_###_##"));
+    Batch()->SubfolderPerSeriesCheckBox()->setChecked(false);
     const QList<QStringList> files = RowFiles();
     ASSERT_EQ(files.size(), 3);
     ASSERT_TRUE(Start());
@@ -127,7 +127,7 @@ TEST_F(BatchResortWindowTest, TheCopiesAreNumberedFromTheTopRowAndTheOriginalsSt
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(Bytes(target + QStringLiteral("/Name_00%1_01.jpg").arg(r + 1)), Bytes(files.at(r).first())) << r;
     EXPECT_EQ(QDir(source).entryList(QDir::Files).size(), 3) << "originals kept without the delete option";
-    EXPECT_FALSE(Batch()->m_pResortOnlyCheckBox->isChecked()) << "the mode ends with its pass";
+    EXPECT_FALSE(Batch()->ResortOnlyCheckBox()->isChecked()) << "the mode ends with its pass";
 }
 
 TEST_F(BatchResortWindowTest, ABackslashNameStaysInsideTheTargetAndATakenNameKeepsItsOriginal)
@@ -141,9 +141,9 @@ TEST_F(BatchResortWindowTest, ABackslashNameStaysInsideTheTargetAndATakenNameKee
     ASSERT_TRUE(WriteJpeg(tricky, 600, 500));
     ASSERT_TRUE(WriteJpeg(plain, 620, 500));
     LoadAndSwitchOn(source, target);
-    Batch()->m_pResortMaskDefaultButton->click();
-    ASSERT_TRUE(Batch()->m_pSubfolderPerSeriesCheckBox->isChecked());
-    Batch()->m_pDeleteOriginalsCheckBox->setChecked(true);
+    Batch()->ResortMaskDefaultButton()->click();
+    ASSERT_TRUE(Batch()->SubfolderPerSeriesCheckBox()->isChecked());
+    Batch()->DeleteOriginalsCheckBox()->setChecked(true);
     const QList<QStringList> files = RowFiles();
     ASSERT_EQ(files.size(), 2);
     // The row of y.jpg finds its name taken by a file of the user's.
@@ -173,8 +173,8 @@ TEST_F(BatchResortWindowTest, ABackslashNameStaysInsideTheTargetAndATakenNameKee
     EXPECT_FALSE(QFileInfo::exists(tricky)) << "deleted once its copy was complete";
     EXPECT_EQ(Bytes(taken), QByteArray("user's"));
     EXPECT_TRUE(QFileInfo::exists(plain)) << "a failed copy keeps its original";
-    ASSERT_EQ(Batch()->m_listFailedFiles.size(), 1);
-    EXPECT_TRUE(Batch()->m_listFailedFiles.first().startsWith(QStringLiteral("y.jpg")));
+    ASSERT_EQ(Batch()->FailedFiles().size(), 1);
+    EXPECT_TRUE(Batch()->FailedFiles().first().startsWith(QStringLiteral("y.jpg")));
 }
 
 } // namespace

@@ -22,10 +22,37 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 using namespace batchfixtures;
 
 namespace {
+
+// Runs an action whenever the watched widget is switched on or off, at once,
+// inside the change.
+class CEnabledWatch : public QObject
+{
+public:
+    CEnabledWatch(QWidget *watched, std::function<void()> action)
+        : m_pWatched(watched)
+        , m_Action(std::move(action))
+    {
+        m_pWatched->installEventFilter(this);
+    }
+    ~CEnabledWatch() override { m_pWatched->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_pWatched && event->type() == QEvent::EnabledChange)
+            m_Action();
+        return false;
+    }
+
+private:
+    QWidget *m_pWatched;
+    std::function<void()> m_Action;
+};
 
 class BatchRowsTest : public BatchWindowTest
 {
@@ -155,9 +182,11 @@ TEST_F(BatchRowsTest, ADoubleClickOnAPreviewOpensExactlyThatRowAndCloses)
     QCoreApplication::sendEvent(row->PreviewLabel(), &twice);
     EXPECT_TRUE(Batch()->isVisible()) << "closes a moment later";
     ASSERT_TRUE(WaitFor([this] { return !Batch()->isVisible(); }, 2000));
-    ASSERT_EQ(Batch()->m_vecOpenAsProject.size(), 1);
-    EXPECT_TRUE(Batch()->m_vecOpenAsProject.first().m_strPath.endsWith(QStringLiteral("/b.jpg")));
-    EXPECT_EQ(Batch()->m_vecOpenAsProject.first().m_pBitmap, nullptr);
+    const QVector<SExposure> opened = Batch()->TakeOpenAsProject();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().m_strPath.endsWith(QStringLiteral("/b.jpg")));
+    EXPECT_EQ(opened.first().m_pBitmap, nullptr);
+    EXPECT_TRUE(Batch()->TakeOpenAsProject().isEmpty()) << "taken once";
 }
 
 TEST_F(BatchRowsTest, PreviewRunsWalkEveryRowAndOnlyTheNewestConcludes)
@@ -172,9 +201,9 @@ TEST_F(BatchRowsTest, PreviewRunsWalkEveryRowAndOnlyTheNewestConcludes)
         row->PreviewLabel()->clear();
     QList<int> values;
     const QMetaObject::Connection watch =
-        QObject::connect(batch->m_pProgressBar, &QProgressBar::valueChanged, [&values](int v) { values << v; });
+        QObject::connect(batch->ProgressBar(), &QProgressBar::valueChanged, [&values](int v) { values << v; });
     batch->startPreviewCalculation(3, -1, true);
-    EXPECT_EQ(batch->m_pStatusLabel->text(), QStringLiteral("Previews der gefundenen Bilder werden erzeugt..."));
+    EXPECT_EQ(batch->StatusLabel()->text(), QStringLiteral("Previews der gefundenen Bilder werden erzeugt..."));
     ASSERT_TRUE(WaitFor([batch] { return batch->PreviewsReady(); }));
     QObject::disconnect(watch);
     EXPECT_EQ(values, (QList<int>{85, 90, 95, 100}));
@@ -185,30 +214,42 @@ TEST_F(BatchRowsTest, PreviewRunsWalkEveryRowAndOnlyTheNewestConcludes)
     // nothing.
     const unsigned int concluded = batch->Counts().concludedPreviewRuns;
     batch->startPreviewCalculation(-1, -1, true);
-    batch->m_pPreviewsThread->wait();
+    batch->PreviewsThread()->wait();
     batch->startPreviewCalculation(-1, -1, false);
     EXPECT_FALSE(batch->PreviewsReady());
     ASSERT_TRUE(WaitFor([batch] { return batch->PreviewsReady(); }));
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(batch->Counts().concludedPreviewRuns, concluded + 1);
-    EXPECT_FALSE(batch->m_bPreviewWithHDR);
+    EXPECT_FALSE(batch->PreviewWithHDR());
 
-    // A preset change while pictures load changes nothing.
-    batch->m_bLoading = true;
-    batch->stopPreviewCalculation();
-    batch->presetSelected(0);
-    EXPECT_EQ(batch->m_pPreviewsThread, nullptr);
-    batch->m_bLoading = false;
+    // A preset change while pictures load changes nothing: made at the
+    // moment a new load of the folder switches the progress bar on, before
+    // any of its pictures has come in.
+    bool changedWhileLoading = false;
+    {
+        const CEnabledWatch watch(batch->ProgressBar(), [batch, &changedWhileLoading] {
+            if (changedWhileLoading || !batch->IsLoading())
+                return;
+            changedWhileLoading = true;
+            batch->stopPreviewCalculation();
+            batch->presetSelected(0);
+            EXPECT_EQ(batch->PreviewsThread(), nullptr);
+        });
+        batch->reloadClicked();
+        ASSERT_TRUE(WaitLoaded());
+    }
+    EXPECT_TRUE(changedWhileLoading);
 
     // Without rows there is no run.
+    batch->stopPreviewCalculation();
     batch->clearBatchExposures();
     batch->startPreviewCalculation(-1, -1, true);
-    EXPECT_EQ(batch->m_pPreviewsThread, nullptr);
+    EXPECT_EQ(batch->PreviewsThread(), nullptr);
     EXPECT_TRUE(batch->PreviewsReady());
-    EXPECT_EQ(batch->m_pProgressBar->value(), 0);
-    EXPECT_EQ(batch->m_pStatusLabel->text(), QStringLiteral("Der Quellordner enthält keine Bilddateien."));
-    EXPECT_EQ(batch->m_pStartButton->text(), QStringLiteral("Starten"));
+    EXPECT_EQ(batch->ProgressBar()->value(), 0);
+    EXPECT_EQ(batch->StatusLabel()->text(), QStringLiteral("Der Quellordner enthält keine Bilddateien."));
+    EXPECT_EQ(batch->StartButton()->text(), QStringLiteral("Starten"));
     batch->reject();
 }
 
@@ -221,7 +262,7 @@ TEST_F(BatchRowsTest, PreviewRequestsWaitForTheWindowToAnswer)
     ASSERT_EQ(Rows().size(), 6);
     OrvBatchWindow *batch = Batch();
     batch->startPreviewCalculation(-1, -1, true);
-    OrvBatchPreviewsThread *thread = batch->m_pPreviewsThread;
+    OrvBatchPreviewsThread *thread = batch->PreviewsThread();
     ASSERT_NE(thread, nullptr);
     // Counted as each request leaves the thread, and as the window's
     // queue hands it on (beside the window's own handling of it).
@@ -251,11 +292,11 @@ TEST_F(BatchRowsTest, TheProcessingChoicesReachTheDocksAndRecomputeThePreviews)
     LoadShoot(0, {"b.jpg", "a.jpg"});
     OrvBatchWindow *batch = Batch();
     const unsigned int concluded = batch->Counts().concludedPreviewRuns;
-    ASSERT_GT(batch->m_pSharpenComboBox->count(), 2);
-    batch->m_pSharpenComboBox->setCurrentIndex(2);
+    ASSERT_GT(batch->SharpenComboBox()->count(), 2);
+    batch->SharpenComboBox()->setCurrentIndex(2);
     EXPECT_EQ(g_pOrvPostProcessingDockWidget->m_pSharpenPresetComboBox->currentIndex(), 3);
     ASSERT_TRUE(WaitFor([batch] { return batch->PreviewsReady(); }));
-    EXPECT_TRUE(batch->m_bPreviewWithHDR);
+    EXPECT_TRUE(batch->PreviewWithHDR());
     EXPECT_EQ(batch->Counts().concludedPreviewRuns, concluded + 1);
     batch->reject();
     // The dock ends on preset row 1 after the window, whatever was chosen.
@@ -319,7 +360,7 @@ protected:
     {
         return row->Series() ? int(row->Series()->m_vecExposures.size()) : 0;
     }
-    QString SeriesTitle() const { return Batch()->m_pSeriesGroupBox->title(); }
+    QString SeriesTitle() const { return Batch()->SeriesGroupBox()->title(); }
 };
 
 TEST_F(BatchEditTest, CutAndPasteMovesAPictureAndAnEmptiedRowLeavesTheList)
@@ -344,7 +385,7 @@ TEST_F(BatchEditTest, CutAndPasteMovesAPictureAndAnEmptiedRowLeavesTheList)
     EXPECT_EQ(Pictures(rows[0]), 1);
     EXPECT_TRUE(rows[1]->isHidden()) << "its only picture went";
     EXPECT_FALSE(rows[1]->isChecked());
-    EXPECT_EQ(Batch()->m_apBatchExposures[1], rows[1]) << "the slot stays";
+    EXPECT_EQ(Batch()->BatchExposures()[1], rows[1]) << "the slot stays";
     EXPECT_TRUE(SeriesTitle().endsWith(QStringLiteral(": 3")));
     EXPECT_EQ(OrvBatchWindow::s_pCurrentlyCutExposureLabel, nullptr);
 
@@ -380,8 +421,8 @@ TEST_F(BatchEditTest, MovingRemovingAndTakingRowsOutOfTheBatch)
     Choose(rows[0], rows[0]->m_pActionNewSeries);
     ASSERT_TRUE(WaitLoaded());
     EXPECT_TRUE(rows[0]->isHidden());
-    ASSERT_EQ(Batch()->m_apBatchExposures.size(), 3);
-    OrvBatchExposureWidget *added = Batch()->m_apBatchExposures[2];
+    ASSERT_EQ(Batch()->BatchExposures().size(), 3);
+    OrvBatchExposureWidget *added = Batch()->BatchExposures()[2];
     ASSERT_NE(added, nullptr);
     EXPECT_TRUE(added->m_bLoaded);
     EXPECT_EQ(Pictures(added), 1);
@@ -416,7 +457,7 @@ TEST_F(BatchEditTest, AllRowsAreCheckedAndUncheckedTogether)
             }
             return chosen;
         });
-        QWidget *list = Batch()->m_pSeriesWidget;
+        QWidget *list = Batch()->SeriesWidget();
         const QPoint at(1, 1);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->mapToGlobal(at));
         QCoreApplication::sendEvent(list, &event);

@@ -216,23 +216,23 @@ protected:
         // A changed target folder scans the source again.
         m_pTarget()->setText(m_strTarget);
         ASSERT_TRUE(WaitLoaded());
-        const int jpeg = Batch()->m_pFormatComboBox->findData(QStringLiteral(".jpg"));
+        const int jpeg = Batch()->FormatComboBox()->findData(QStringLiteral(".jpg"));
         ASSERT_GE(jpeg, 0);
-        Batch()->m_pFormatComboBox->setCurrentIndex(jpeg);
+        Batch()->FormatComboBox()->setCurrentIndex(jpeg);
     }
-    GUI::QLineEditExt *m_pTarget() const { return Batch()->m_pTargetLineEdit; }
+    GUI::QLineEditExt *m_pTarget() const { return Batch()->TargetLineEdit(); }
 
     // The user's click on "Starten", then the run to its end (the rows are
     // gone with the reset).
     bool StartAndWait()
     {
-        QPushButton *start = Batch()->m_pStartButton;
+        QPushButton *start = Batch()->StartButton();
         if (!start->isEnabled())
             return false;
         const QPoint centre = start->rect().center();
         TestInput::SendMouse(start, QEvent::MouseButtonPress, centre);
         TestInput::SendMouse(start, QEvent::MouseButtonRelease, centre);
-        return WaitFor([this] { return !Batch()->m_pProcessThread && !Batch()->m_pProgressThread; }, 60000);
+        return WaitFor([this] { return !Batch()->ProcessThread() && !Batch()->ProgressThread(); }, 60000);
     }
     QStringList TargetFiles() const
     {
@@ -255,28 +255,28 @@ TEST_F(BatchRunTest, EveryRowIsSavedUnderAFreeNameAndAFailedSaveIsNamed)
     CProgressLogKeeper progress;
     ASSERT_TRUE(StartAndWait());
 
-    EXPECT_EQ(Batch()->m_listSavedFiles.size(), 3);
-    ASSERT_EQ(Batch()->m_listFailedFiles.size(), 1);
+    EXPECT_EQ(Batch()->SavedFiles().size(), 3);
+    ASSERT_EQ(Batch()->FailedFiles().size(), 1);
     EXPECT_NE(progress.Log().indexOf(QStringLiteral("Speichern fehlgeschlagen")), -1) << progress.Log().toStdString();
-    EXPECT_NE(progress.Log().indexOf(Batch()->m_listFailedFiles.first()), -1);
+    EXPECT_NE(progress.Log().indexOf(Batch()->FailedFiles().first()), -1);
     EXPECT_NE(progress.Log().indexOf(QStringLiteral("4/4 abgeschlossen")), -1);
-    EXPECT_EQ(Batch()->m_pStatusLabel->text(),
+    EXPECT_EQ(Batch()->StatusLabel()->text(),
               QStringLiteral("3 gespeichert in %1; 1 nicht gespeichert\nNicht gespeichert: %2")
-                  .arg(m_strTarget, Batch()->m_listFailedFiles.first()));
-    EXPECT_NE(Batch()->m_pStatusLabel->toolTip().indexOf(Batch()->m_listFailedFiles.first()), -1);
-    EXPECT_EQ(Batch()->m_pTargetLineEdit->text(), m_strTarget) << "the folders stay";
-    EXPECT_FALSE(Batch()->m_pSourceLineEdit->text().isEmpty());
+                  .arg(m_strTarget, Batch()->FailedFiles().first()));
+    EXPECT_NE(Batch()->StatusLabel()->toolTip().indexOf(Batch()->FailedFiles().first()), -1);
+    EXPECT_EQ(Batch()->TargetLineEdit()->text(), m_strTarget) << "the folders stay";
+    EXPECT_FALSE(Batch()->SourceLineEdit()->text().isEmpty());
 
     // Three results, the user's file as it was, no empty or partial file.
     QStringList expected = {"c_jpg.jpg"};
-    for (const QString &saved : Batch()->m_listSavedFiles)
+    for (const QString &saved : Batch()->SavedFiles())
         expected << QFileInfo(saved).fileName();
     expected.sort();
     EXPECT_EQ(TargetFiles(), expected);
     QFile user(m_strTarget + QStringLiteral("/c_jpg.jpg"));
     ASSERT_TRUE(user.open(QIODevice::ReadOnly));
     EXPECT_EQ(user.readAll(), QByteArray("user's"));
-    for (const QString &saved : Batch()->m_listSavedFiles) {
+    for (const QString &saved : Batch()->SavedFiles()) {
         FIBITMAP *bitmap = FreeImage_Load(FIF_JPEG, QFile::encodeName(saved).constData());
         ASSERT_NE(bitmap, nullptr) << saved.toStdString();
         EXPECT_EQ(FreeImage_GetHeight(bitmap), 500u);
@@ -284,7 +284,7 @@ TEST_F(BatchRunTest, EveryRowIsSavedUnderAFreeNameAndAFailedSaveIsNamed)
         FreeImage_Unload(bitmap);
     }
     EXPECT_TRUE(Rows().isEmpty()) << "the rows go with the run";
-    EXPECT_TRUE(Batch()->m_pStartButton->isEnabled());
+    EXPECT_TRUE(Batch()->StartButton()->isEnabled());
 }
 
 TEST_F(BatchRunTest, ASecondRunAddsCountersAndACancelEndsAfterTheRowInWork)
@@ -307,7 +307,7 @@ TEST_F(BatchRunTest, ASecondRunAddsCountersAndACancelEndsAfterTheRowInWork)
             QMetaObject::invokeMethod(
                 s_pBatch,
                 [] {
-                    OrvProgressWindow *window = s_pBatch->m_pProgressThread->Window();
+                    OrvProgressWindow *window = s_pBatch->ProgressThread()->Window();
                     ASSERT_NE(window, nullptr);
                     ASSERT_NE(window->CancelButton(), nullptr);
                     window->CancelButton()->click();
@@ -318,13 +318,13 @@ TEST_F(BatchRunTest, ASecondRunAddsCountersAndACancelEndsAfterTheRowInWork)
     ASSERT_TRUE(StartAndWait());
     // The row in work is finished and saved, no further row starts.
     EXPECT_EQ(TargetFiles().size(), 3) << TargetFiles().join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(Batch()->m_listSavedFiles.size(), 3);
-    EXPECT_TRUE(Batch()->m_listFailedFiles.isEmpty());
+    EXPECT_EQ(Batch()->SavedFiles().size(), 3);
+    EXPECT_TRUE(Batch()->FailedFiles().isEmpty());
     EXPECT_TRUE(Rows().isEmpty());
-    EXPECT_EQ(Batch()->m_pStatusLabel->text(),
+    EXPECT_EQ(Batch()->StatusLabel()->text(),
               QStringLiteral("Abgebrochen nach 3 von 5: 3 gespeichert in %1").arg(m_strTarget));
-    EXPECT_EQ(Batch()->m_pTargetLineEdit->text(), m_strTarget);
-    EXPECT_TRUE(Batch()->m_pStartButton->isEnabled());
+    EXPECT_EQ(Batch()->TargetLineEdit()->text(), m_strTarget);
+    EXPECT_TRUE(Batch()->StartButton()->isEnabled());
 }
 
 struct SFormatCase
@@ -358,13 +358,13 @@ TEST_F(BatchRunTest, EveryFormatIsWrittenUnderTheNameItChecksAndNeverOverAFileOf
         ChooseSource(folder);
         ASSERT_TRUE(WaitLoaded());
         m_pTarget()->setText(m_strTarget);
-        const int index = Batch()->m_pFormatComboBox->findData(QLatin1String(c.extension));
+        const int index = Batch()->FormatComboBox()->findData(QLatin1String(c.extension));
         ASSERT_GE(index, 0);
-        Batch()->m_pFormatComboBox->setCurrentIndex(index);
+        Batch()->FormatComboBox()->setCurrentIndex(index);
         ASSERT_TRUE(StartAndWait());
 
         const QString result = m_strTarget + QStringLiteral("/a_jpg_0") + written;
-        EXPECT_EQ(Batch()->m_listSavedFiles, QStringList{result}) << Batch()->m_listFailedFiles.join(' ').toStdString();
+        EXPECT_EQ(Batch()->SavedFiles(), QStringList{result}) << Batch()->FailedFiles().join(' ').toStdString();
         // Nothing else: no empty reservation, no staged file.
         EXPECT_EQ(TargetFiles(), (QStringList{QStringLiteral("a_jpg") + written, QStringLiteral("a_jpg_0") + written}));
         QFile user(users);
@@ -414,8 +414,8 @@ TEST_F(BatchRunTest, TheTexturesComeWithTheWindowAndAFailedOperatorFailsItsRow)
     int item = -1;
     QString kernel;
     QString name;
-    for (int i = 0; i < Batch()->m_pPresetComboBox->count() && item < 0; ++i) {
-        const OrvPresetGroupBox *tile = presets->GetPresetGroupBox(Batch()->m_pPresetComboBox->itemData(i).toUInt());
+    for (int i = 0; i < Batch()->PresetComboBox()->count() && item < 0; ++i) {
+        const OrvPresetGroupBox *tile = presets->GetPresetGroupBox(Batch()->PresetComboBox()->itemData(i).toUInt());
         for (const SOperator &op : tile && tile->m_pPostProcessing ? tile->m_pPostProcessing->m_Operators
                                                                    : QVector<SOperator>{})
             if (op.bActive && CPostProcessing::IsKernelBuilt(op.strKernel.toLatin1().constData())) {
@@ -426,7 +426,7 @@ TEST_F(BatchRunTest, TheTexturesComeWithTheWindowAndAFailedOperatorFailsItsRow)
             }
     }
     ASSERT_GE(item, 0);
-    Batch()->m_pPresetComboBox->setCurrentIndex(item);
+    Batch()->PresetComboBox()->setCurrentIndex(item);
     ASSERT_TRUE(WaitLoaded());
 
     CFailingKernel failing;
@@ -439,13 +439,13 @@ TEST_F(BatchRunTest, TheTexturesComeWithTheWindowAndAFailedOperatorFailsItsRow)
 
     // Nothing reported as saved, nothing written, each row named with the
     // operator.
-    EXPECT_TRUE(Batch()->m_listSavedFiles.isEmpty());
+    EXPECT_TRUE(Batch()->SavedFiles().isEmpty());
     EXPECT_TRUE(TargetFiles().isEmpty()) << TargetFiles().join(QLatin1Char(' ')).toStdString();
     const QString reason = QStringLiteral("Operator fehlgeschlagen: ") + name;
-    EXPECT_EQ(Batch()->m_listFailedFiles,
+    EXPECT_EQ(Batch()->FailedFiles(),
               (QStringList{QStringLiteral("a_jpg.jpg: ") + reason, QStringLiteral("b_jpg.jpg: ") + reason}));
     EXPECT_NE(progress.Log().indexOf(reason), -1) << progress.Log().toStdString();
-    EXPECT_TRUE(Batch()->m_pStatusLabel->text().startsWith(QStringLiteral("0 gespeichert in ")));
+    EXPECT_TRUE(Batch()->StatusLabel()->text().startsWith(QStringLiteral("0 gespeichert in ")));
 }
 
 TEST_F(BatchRunTest, AnUncheckedRowIsSkippedAndAStartDuringLoadingWaitsForThePreviews)
@@ -464,10 +464,10 @@ TEST_F(BatchRunTest, AnUncheckedRowIsSkippedAndAStartDuringLoadingWaitsForThePre
         ASSERT_TRUE(WriteJpeg(folder + QLatin1Char('/') + QLatin1String(name), 600, 500));
     ChooseSource(folder);
     m_pTarget()->setText(m_strTarget);
-    Batch()->m_pStartButton->click();
-    EXPECT_EQ(Batch()->m_pStartButton->text(), QStringLiteral("starte..."));
-    EXPECT_FALSE(Batch()->m_pStartButton->isEnabled());
-    ASSERT_TRUE(WaitFor([this] { return TargetFiles().size() == 4 && !Batch()->m_pProgressThread; }, 60000));
+    Batch()->StartButton()->click();
+    EXPECT_EQ(Batch()->StartButton()->text(), QStringLiteral("starte..."));
+    EXPECT_FALSE(Batch()->StartButton()->isEnabled());
+    ASSERT_TRUE(WaitFor([this] { return TargetFiles().size() == 4 && !Batch()->ProgressThread(); }, 60000));
     EXPECT_TRUE(TargetFiles().contains(QStringLiteral("x_jpg.jpg")));
     EXPECT_TRUE(TargetFiles().contains(QStringLiteral("y_jpg.jpg")));
 }
@@ -558,10 +558,10 @@ TEST_F(BatchRunTest, TheThirtyTwoBitRunWritesEveryRowAsAFloatFileOfItsSize)
     ASSERT_TRUE(WaitLoaded());
     m_pTarget()->setText(m_strTarget);
     ASSERT_TRUE(WaitLoaded());
-    const int exr = Batch()->m_pFormatComboBox->findData(QStringLiteral(".exr"));
+    const int exr = Batch()->FormatComboBox()->findData(QStringLiteral(".exr"));
     ASSERT_GE(exr, 0);
-    EXPECT_EQ(Batch()->m_pFormatComboBox->findData(QStringLiteral(".jpg")), -1) << "only float formats";
-    Batch()->m_pFormatComboBox->setCurrentIndex(exr);
+    EXPECT_EQ(Batch()->FormatComboBox()->findData(QStringLiteral(".jpg")), -1) << "only float formats";
+    Batch()->FormatComboBox()->setCurrentIndex(exr);
     ASSERT_TRUE(StartAndWait());
     ASSERT_EQ(TargetFiles(), (QStringList{"a_jpg.exr", "b_jpg.exr"}));
     for (const QString &name : TargetFiles()) {
@@ -572,7 +572,7 @@ TEST_F(BatchRunTest, TheThirtyTwoBitRunWritesEveryRowAsAFloatFileOfItsSize)
         EXPECT_EQ(FreeImage_GetHeight(bitmap), 500u);
         FreeImage_Unload(bitmap);
     }
-    EXPECT_TRUE(Batch()->m_listFailedFiles.isEmpty());
+    EXPECT_TRUE(Batch()->FailedFiles().isEmpty());
     EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers) << "the preview flag comes back";
 }
 
@@ -619,13 +619,13 @@ TEST_F(BatchRunTest, EveryOutputCarriesItsPhotosCamera)
         ASSERT_TRUE(WaitLoaded());
         m_pTarget()->setText(m_strTarget);
         ASSERT_TRUE(WaitLoaded());
-        const int index = Batch()->m_pFormatComboBox->findData(QString::fromLatin1(format));
+        const int index = Batch()->FormatComboBox()->findData(QString::fromLatin1(format));
         ASSERT_GE(index, 0);
-        Batch()->m_pFormatComboBox->setCurrentIndex(index);
+        Batch()->FormatComboBox()->setCurrentIndex(index);
         CContinuePresser presser;
         ASSERT_TRUE(StartAndWait());
-        ASSERT_EQ(Batch()->m_listSavedFiles.size(), 2) << presser.Log().toStdString();
-        for (const QString &saved : Batch()->m_listSavedFiles) {
+        ASSERT_EQ(Batch()->SavedFiles().size(), 2) << presser.Log().toStdString();
+        for (const QString &saved : Batch()->SavedFiles()) {
             SCOPED_TRACE(saved.toStdString());
             // A float TIFF is written under ".tif".
             const QString written = saved.endsWith(QLatin1String(".tif32")) ? saved.chopped(2) : saved;

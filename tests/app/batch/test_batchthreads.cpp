@@ -90,7 +90,7 @@ TEST_F(BatchWindowTest, ARunBesideTheTileTimerWithoutRaceOrNesting)
     QTimer tiles;
     QObject::connect(&tiles, &QTimer::timeout, [&] {
         OrvPresetGroupBox *tile = dock->GetPresetGroupBox(unsigned(next++ % dock->GetPresetGroupBoxCount()));
-        if (tile && tile->RenderPreset(tile->m_pPostProcessing, g_pExposureSeries) && Batch()->m_pProcessThread)
+        if (tile && tile->RenderPreset(tile->m_pPostProcessing, g_pExposureSeries) && Batch()->ProcessThread())
             ++renderedDuringRun;
     });
     // Generous waits: under ThreadSanitizer the same work takes many times
@@ -98,17 +98,17 @@ TEST_F(BatchWindowTest, ARunBesideTheTileTimerWithoutRaceOrNesting)
     Open(0);
     ChooseSource(folder);
     ASSERT_TRUE(WaitLoaded(300000));
-    Batch()->m_pTargetLineEdit->setText(target);
+    Batch()->TargetLineEdit()->setText(target);
     ASSERT_TRUE(WaitLoaded(300000));
     ASSERT_EQ(Rows().size(), 4);
-    Batch()->m_pFormatComboBox->setCurrentIndex(Batch()->m_pFormatComboBox->findData(QStringLiteral(".jpg")));
+    Batch()->FormatComboBox()->setCurrentIndex(Batch()->FormatComboBox()->findData(QStringLiteral(".jpg")));
 
     tiles.start(1);
-    QPushButton *start = Batch()->m_pStartButton;
+    QPushButton *start = Batch()->StartButton();
     TestInput::SendMouse(start, QEvent::MouseButtonPress, start->rect().center());
     TestInput::SendMouse(start, QEvent::MouseButtonRelease, start->rect().center());
-    ASSERT_TRUE(WaitFor([this] { return Batch()->m_pProcessThread != nullptr; }, 60000));
-    ASSERT_TRUE(WaitFor([this] { return !Batch()->m_pProcessThread && !Batch()->m_pProgressThread; }, 600000));
+    ASSERT_TRUE(WaitFor([this] { return Batch()->ProcessThread() != nullptr; }, 60000));
+    ASSERT_TRUE(WaitFor([this] { return !Batch()->ProcessThread() && !Batch()->ProgressThread(); }, 600000));
     tiles.stop();
 
     EXPECT_EQ(QDir(target).entryList(QDir::Files, QDir::Name),

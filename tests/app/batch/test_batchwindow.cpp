@@ -32,34 +32,34 @@ TEST_F(BatchWindowTest, TheWindowIsBuiltOnTheDocksOfTheMainWindow)
 {
     OrvBatchWindow *batch = Batch();
     EXPECT_EQ(batch->objectName(), QStringLiteral("batch_window"));
-    EXPECT_EQ(batch->m_pSeriesGroupBox->title(), QStringLiteral("Bilder"));
-    EXPECT_EQ(batch->m_pMatchModeComboBox->count(), 10);
-    EXPECT_TRUE(batch->m_pMatchModeComboBox->isHidden());
-    EXPECT_EQ(batch->m_pExtensionComboBox->count(), 6);
+    EXPECT_EQ(batch->SeriesGroupBox()->title(), QStringLiteral("Bilder"));
+    EXPECT_EQ(batch->MatchModeComboBox()->count(), 10);
+    EXPECT_TRUE(batch->MatchModeComboBox()->isHidden());
+    EXPECT_EQ(batch->ExtensionComboBox()->count(), 6);
     const int masks[] = {63, 8, 1, 2, 16, 4};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(batch->m_pExtensionComboBox->itemData(i).toInt(), masks[i]);
-    EXPECT_TRUE(batch->m_pSubfolderPerSeriesCheckBox->isChecked());
+        EXPECT_EQ(batch->ExtensionComboBox()->itemData(i).toInt(), masks[i]);
+    EXPECT_TRUE(batch->SubfolderPerSeriesCheckBox()->isChecked());
 
     // The fusion operators of the operator dock, in its order.
     const QComboBox *operators = m_pWindow->m_pOrvOperatorDock->PresetComboBox();
     ASSERT_GT(operators->count(), 0);
-    ASSERT_EQ(batch->m_pOperatorComboBox->count(), operators->count());
+    ASSERT_EQ(batch->OperatorComboBox()->count(), operators->count());
     for (int i = 0; i < operators->count(); ++i)
-        EXPECT_EQ(batch->m_pOperatorComboBox->itemText(i), operators->itemText(i));
+        EXPECT_EQ(batch->OperatorComboBox()->itemText(i), operators->itemText(i));
 
     // Item k of the sharpening choice is row k + 1 of the dock's list; a
     // separator there is one here, one row lower.
     const QComboBox *sharpen = g_pOrvPostProcessingDockWidget->m_pSharpenPresetComboBox;
     ASSERT_GT(sharpen->count(), 1);
-    ASSERT_EQ(batch->m_pSharpenComboBox->count(), sharpen->count() - 1);
-    EXPECT_EQ(batch->m_pSharpenComboBox->toolTip(), sharpen->toolTip());
-    for (int k = 0; k < batch->m_pSharpenComboBox->count(); ++k)
-        EXPECT_EQ(batch->m_pSharpenComboBox->itemText(k), sharpen->itemText(k + 1)) << k;
+    ASSERT_EQ(batch->SharpenComboBox()->count(), sharpen->count() - 1);
+    EXPECT_EQ(batch->SharpenComboBox()->toolTip(), sharpen->toolTip());
+    for (int k = 0; k < batch->SharpenComboBox()->count(); ++k)
+        EXPECT_EQ(batch->SharpenComboBox()->itemText(k), sharpen->itemText(k + 1)) << k;
 
     // The offscreen screen is 600 px high: the short list.
-    EXPECT_EQ(batch->m_pSeriesScrollArea->height(), 165);
-    EXPECT_TRUE(batch->m_pStartButton->isEnabled()) << "a start with nothing loaded asks for the source";
+    EXPECT_EQ(batch->SeriesScrollArea()->height(), 165);
+    EXPECT_TRUE(batch->StartButton()->isEnabled()) << "a start with nothing loaded asks for the source";
 }
 
 TEST_F(BatchWindowTest, TheFormatListFollowsTheHdrModeFirstItemAfterShowSecondAfterReset)
@@ -78,14 +78,14 @@ TEST_F(BatchWindowTest, TheFormatListFollowsTheHdrModeFirstItemAfterShowSecondAf
         Open(0, c.hdrMode);
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
-        EXPECT_EQ(Batch()->m_pStatusLabel->text(), QStringLiteral("Bitte gültigen Quell & Zielordner wählen..."));
-        EXPECT_EQ(ItemData(Batch()->m_pFormatComboBox), c.extensions);
-        EXPECT_EQ(Batch()->m_pFormatComboBox->currentIndex(), 0);
+        EXPECT_EQ(Batch()->StatusLabel()->text(), QStringLiteral("Bitte gültigen Quell & Zielordner wählen..."));
+        EXPECT_EQ(ItemData(Batch()->FormatComboBox()), c.extensions);
+        EXPECT_EQ(Batch()->FormatComboBox()->currentIndex(), 0);
         EXPECT_EQ(Batch()->GetHDRMode(), c.hdrMode);
-        Batch()->m_pDefaultButton->click();
-        EXPECT_EQ(Batch()->m_pFormatComboBox->currentIndex(), 1);
+        Batch()->DefaultButton()->click();
+        EXPECT_EQ(Batch()->FormatComboBox()->currentIndex(), 1);
         // The preset choice stays hidden in the HDR mode, also after a reset.
-        EXPECT_TRUE(Batch()->m_pPresetComboBox->isHidden());
+        EXPECT_TRUE(Batch()->PresetComboBox()->isHidden());
         Batch()->reject();
     }
 }
@@ -105,17 +105,17 @@ TEST_F(BatchWindowTest, TheModesArrangeTheWindowAndTheListHeightFollowsTheMainWi
         m_pWindow->resize(m_pWindow->width(), c.mainHeight);
         ASSERT_EQ(m_pWindow->height(), c.mainHeight);
         Batch()->setWindowMode(c.mode);
-        EXPECT_EQ(Batch()->m_pSeriesScrollArea->height(), c.listHeight);
+        EXPECT_EQ(Batch()->SeriesScrollArea()->height(), c.listHeight);
         const bool batch = c.mode == 0;
         EXPECT_EQ(Batch()->windowTitle(), batch ? QStringLiteral("Stapelverarbeitung") : QStringLiteral("Bilddaten-Browser"));
-        EXPECT_EQ(Batch()->m_pSourceLineEdit->width(), batch ? 200 : 627);
-        EXPECT_EQ(Batch()->m_pProcessingGroupBox->isHidden(), !batch);
-        EXPECT_EQ(Batch()->m_pOutputGroupBox->isHidden(), !batch);
-        EXPECT_EQ(Batch()->m_pStartButton->isHidden(), !batch);
-        EXPECT_EQ(Batch()->m_pCancelButton->isHidden(), !batch);
-        EXPECT_EQ(Batch()->m_pDefaultButton->isHidden(), !batch);
-        EXPECT_EQ(Batch()->m_pCloseBrowserButton->isHidden(), batch);
-        EXPECT_EQ(Batch()->m_pSeriesLayout->spacing(), batch ? 12 : 19);
+        EXPECT_EQ(Batch()->SourceLineEdit()->width(), batch ? 200 : 627);
+        EXPECT_EQ(Batch()->ProcessingGroupBox()->isHidden(), !batch);
+        EXPECT_EQ(Batch()->OutputGroupBox()->isHidden(), !batch);
+        EXPECT_EQ(Batch()->StartButton()->isHidden(), !batch);
+        EXPECT_EQ(Batch()->CancelButton()->isHidden(), !batch);
+        EXPECT_EQ(Batch()->DefaultButton()->isHidden(), !batch);
+        EXPECT_EQ(Batch()->CloseBrowserButton()->isHidden(), batch);
+        EXPECT_EQ(Batch()->SeriesLayout()->spacing(), batch ? 12 : 19);
     }
 }
 
@@ -130,8 +130,8 @@ TEST_F(BatchWindowTest, EveryWayOutGivesBackTheSettingsOnce)
         std::function<void(OrvBatchWindow &)> leave;
     };
     const SWay ways[] = {
-        {"cancel button", 0, [](OrvBatchWindow &w) { w.m_pCancelButton->click(); }},
-        {"close button of the browser", 1, [](OrvBatchWindow &w) { w.m_pCloseBrowserButton->click(); }},
+        {"cancel button", 0, [](OrvBatchWindow &w) { w.CancelButton()->click(); }},
+        {"close button of the browser", 1, [](OrvBatchWindow &w) { w.CloseBrowserButton()->click(); }},
         {"escape", 0, [](OrvBatchWindow &w) { w.reject(); }},
         {"window's close button", 1, [](OrvBatchWindow &w) { w.close(); }},
         {"accepted", 0, [](OrvBatchWindow &w) { w.accept(); }},
@@ -158,7 +158,7 @@ TEST_F(BatchWindowTest, EveryWayOutGivesBackTheSettingsOnce)
         EXPECT_EQ(g_pInfoDockWidget->GetText(), way.mode == 0 ? QStringLiteral("OrvBatchWindow Infotext acutix")
                                                                : QStringLiteral("OrvBatchWindowBrowser Infotext acutix"));
         // The panorama switch reaches the engine while the window is shown.
-        Batch()->m_pPanoramaCheckBox->setChecked(true);
+        Batch()->PanoramaCheckBox()->setChecked(true);
         Batch()->panoramaModeClicked();
         EXPECT_EQ(MP_UI_GetPanoramaMode(), 1);
         const QString before = g_pInfoDockWidget->GetRestoreText();
@@ -178,7 +178,7 @@ TEST_F(BatchWindowTest, EveryWayOutGivesBackTheSettingsOnce)
         EXPECT_FLOAT_EQ(MP_UI_GetAnimCount(), 0.0f);
         EXPECT_FALSE(COptions::getInstance()->m_bUsePreviewBuffers) << "the main window's preview mode comes back";
         EXPECT_EQ(g_pInfoDockWidget->GetText(), before);
-        EXPECT_TRUE(Batch()->m_pSourceLineEdit->text().isEmpty());
+        EXPECT_TRUE(Batch()->SourceLineEdit()->text().isEmpty());
     }
     MP_UI_SetShowExecuteKernelOutput(0);
     MP_UI_SetTonemappingMultipleMode(0);
@@ -193,13 +193,13 @@ TEST_F(BatchWindowTest, ADroppedFolderIsTheSourceOfTheNextShowOnly)
     ASSERT_TRUE(WriteJpeg(folder + QStringLiteral("/a.jpg"), 600, 500));
     Batch()->setDragDropFolder(folder);
     Open(1);
-    EXPECT_EQ(Batch()->m_pSourceLineEdit->text(), folder);
+    EXPECT_EQ(Batch()->SourceLineEdit()->text(), folder);
     ASSERT_TRUE(WaitLoaded());
     EXPECT_EQ(RowTitles(), QStringList{QStringLiteral("a_jpg")});
     Batch()->reject();
     EXPECT_TRUE(Rows().isEmpty()) << "leaving empties the source and the rows";
     Open(1);
-    EXPECT_TRUE(Batch()->m_pSourceLineEdit->text().isEmpty());
+    EXPECT_TRUE(Batch()->SourceLineEdit()->text().isEmpty());
     Batch()->reject();
 }
 
@@ -208,15 +208,15 @@ TEST_F(BatchWindowTest, TheTargetDialogStartsInTheTargetAndACancelChangesNothing
     Open(0);
     const QString target = Folder(QStringLiteral("Ziel"));
     m_strNextFolder = target;
-    Batch()->m_pTargetButton->click();
-    EXPECT_EQ(Batch()->m_pTargetLineEdit->text(), target);
+    Batch()->TargetButton()->click();
+    EXPECT_EQ(Batch()->TargetLineEdit()->text(), target);
     EXPECT_EQ(m_listDialogTitles.last(), QStringLiteral("Zielpfad auswählen"));
     // Remembered for the next dialog, as no results folder is set.
     EXPECT_EQ(m_pWindow->pathfromFolderSettings(QStringLiteral("lastDialogPath")), target);
     m_strNextFolder.clear();
-    Batch()->m_pTargetButton->click();
+    Batch()->TargetButton()->click();
     EXPECT_EQ(m_listDialogStarts.last(), target);
-    EXPECT_EQ(Batch()->m_pTargetLineEdit->text(), target);
+    EXPECT_EQ(Batch()->TargetLineEdit()->text(), target);
     Batch()->reject();
 }
 
