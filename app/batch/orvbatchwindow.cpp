@@ -359,17 +359,16 @@ void OrvBatchWindow::BuildProcessingGroup(QVBoxLayout *column)
     m_pSharpenComboBox = new GUI::CComboBox;
     m_pSharpenComboBox->setMaxVisibleItems(30);
     m_pSharpenComboBox->setFixedWidth(kFieldWidth);
-    // Item k stands for row k + 1 of the post-processing dock's list.
-    const QComboBox *sharpen =
-        g_pOrvPostProcessingDockWidget ? g_pOrvPostProcessingDockWidget->m_pSharpenPresetComboBox : nullptr;
-    if (sharpen) {
-        m_pSharpenComboBox->setToolTip(sharpen->toolTip());
-        for (int i = 1; i < sharpen->count(); ++i) {
-            const QString text = sharpen->itemText(i);
-            if (text.isEmpty())
+    // The post-processing dock's presets from its second row on (its first
+    // is the user's own values), each item with its preset number.
+    if (const OrvPostProcessingDockWidget *dock = g_pOrvPostProcessingDockWidget) {
+        const OrvPostProcessingDockWidget::SSharpenPresetList presets = dock->SharpenPresetList();
+        m_pSharpenComboBox->setToolTip(presets.toolTip);
+        for (int i = 1; i < presets.rows.size(); ++i) {
+            if (presets.rows[i].preset < 0)
                 m_pSharpenComboBox->insertSeparator(m_pSharpenComboBox->count());
             else
-                m_pSharpenComboBox->addItem(text);
+                m_pSharpenComboBox->addItem(presets.rows[i].text, presets.rows[i].preset);
         }
     }
     partA->addWidget(m_pSharpenComboBox);

@@ -128,8 +128,7 @@ void OrvBatchWindow::DoShowBatchWindowActions()
     if (m_pSharpenComboBox->count() > 0)
         m_pSharpenComboBox->setCurrentIndex(0);
     if (dock) {
-        dock->SetSharpenPresetByIndex(1);
-        dock->SharpenPresetComboBoxToIndex(1);
+        dock->ChooseSharpenPreset(1);
         dock->RememberOptimizerForBatchProcessing();
         if (m_pOptimizerCheckBox->isChecked())
             dock->SetAllOptimizerButtonsActive();
@@ -197,8 +196,7 @@ void OrvBatchWindow::DoLeaveBatchWindowActions()
         dock->setStructureType(m_iSavedStructureType);
         MP_UI_SetTonemappingMultipleMode(m_iSavedTonemappingMultipleMode);
         dock->RecoverOptimizerForBatchProcessing();
-        dock->SetSharpenPresetByIndex(1);
-        dock->SharpenPresetComboBoxToIndex(1);
+        dock->ChooseSharpenPreset(1);
     } else {
         MP_UI_SetTonemappingMultipleMode(m_iSavedTonemappingMultipleMode);
     }
@@ -319,10 +317,10 @@ void OrvBatchWindow::operatorSelected(int)
 void OrvBatchWindow::sharpenSelected(int)
 {
     const QMutexLocker locker(&m_mutex);
-    if (OrvPostProcessingDockWidget *dock = g_pOrvPostProcessingDockWidget) {
-        dock->SharpenPresetComboBoxToIndex(m_pSharpenComboBox->currentIndex() + 1);
-        dock->SetSharpenPresetByComboBoxIndex();
-    }
+    // By the preset's number: the dock's list shows the presets of its
+    // checked category, which need not be the ones this list was built from.
+    if (OrvPostProcessingDockWidget *dock = g_pOrvPostProcessingDockWidget)
+        dock->ChooseSharpenPreset(m_pSharpenComboBox->currentData().toInt());
     startPreviewCalculation(-1, -1, true);
 }
 

@@ -262,6 +262,28 @@ public:
     void SetSharpenPresetComboBoxByCategory();
     void SetSharpenPresetByIndex(int preset);
     void SetSharpenPresetByComboBoxIndex();
+    // The preset list as it stands, for a window that offers the same
+    // presets (the batch window): its tooltip and, row by row, the preset
+    // number (0 the user's own values, -1 a separator) with its text. Empty
+    // while the panel has no list.
+    struct SSharpenPresetRow
+    {
+        int preset;
+        QString text;
+    };
+    struct SSharpenPresetList
+    {
+        QString toolTip;
+        QVector<SSharpenPresetRow> rows;
+    };
+    SSharpenPresetList SharpenPresetList() const;
+    // The preset number of the list's current row (0 for the user's own
+    // values, a separator or no list).
+    int CurrentSharpenPreset() const;
+    // Sets the controls from built-in preset p, without recomputing, and
+    // shows its row without signals; a preset the checked category does not
+    // list shows as the user's own values.
+    void ChooseSharpenPreset(int preset);
     void SetSharpenDefaultCategory();
 
     // ---- the Auto buttons (orvpostprocessingdockwidget_sharpenauto.cpp) ----

@@ -234,7 +234,35 @@ void OrvPostProcessingDockWidget::SharpenPresetComboBoxChanged(int)
 
 void OrvPostProcessingDockWidget::SetSharpenPresetByComboBoxIndex()
 {
-    SetSharpenPresetByIndex(PresetOfCurrentRow(m_pSharpenPresetComboBox));
+    SetSharpenPresetByIndex(CurrentSharpenPreset());
+}
+
+OrvPostProcessingDockWidget::SSharpenPresetList OrvPostProcessingDockWidget::SharpenPresetList() const
+{
+    SSharpenPresetList list;
+    if (m_pSharpenPresetComboBox == nullptr)
+        return list;
+    list.toolTip = m_pSharpenPresetComboBox->toolTip();
+    for (int row = 0; row < m_pSharpenPresetComboBox->count(); ++row) {
+        // Only a separator has no number.
+        const QVariant preset = m_pSharpenPresetComboBox->itemData(row, Qt::UserRole);
+        list.rows.append({preset.isValid() ? preset.toInt() : kSeparator, m_pSharpenPresetComboBox->itemText(row)});
+    }
+    return list;
+}
+
+int OrvPostProcessingDockWidget::CurrentSharpenPreset() const
+{
+    return PresetOfCurrentRow(m_pSharpenPresetComboBox);
+}
+
+void OrvPostProcessingDockWidget::ChooseSharpenPreset(int preset)
+{
+    // Chosen by number, not by row: each category lists other presets, and
+    // the row shown must never name other values than those set.
+    SetSharpenPresetByIndex(preset);
+    const int row = m_pSharpenPresetComboBox != nullptr ? m_pSharpenPresetComboBox->findData(preset) : -1;
+    SharpenPresetComboBoxToIndex(row >= 0 ? row : 0);
 }
 
 void OrvPostProcessingDockWidget::SetSharpenDefaultCategory()

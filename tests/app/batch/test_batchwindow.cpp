@@ -2,6 +2,7 @@
 // rest of the program and what every way out gives back.
 
 #include "app/frame/GUI_ComboBox.h"
+#include "app/frame/orvslider.h"
 #include "app/operatordock/orvoperatordockwidget.h"
 #include "helper/options.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
@@ -12,6 +13,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
@@ -54,12 +56,65 @@ TEST_F(BatchWindowTest, TheWindowIsBuiltOnTheDocksOfTheMainWindow)
     ASSERT_GT(sharpen->count(), 1);
     ASSERT_EQ(batch->SharpenComboBox()->count(), sharpen->count() - 1);
     EXPECT_EQ(batch->SharpenComboBox()->toolTip(), sharpen->toolTip());
-    for (int k = 0; k < batch->SharpenComboBox()->count(); ++k)
+    for (int k = 0; k < batch->SharpenComboBox()->count(); ++k) {
         EXPECT_EQ(batch->SharpenComboBox()->itemText(k), sharpen->itemText(k + 1)) << k;
+        EXPECT_EQ(batch->SharpenComboBox()->itemData(k), sharpen->itemData(k + 1)) << k;
+    }
 
     // The offscreen screen is 600 px high: the short list.
     EXPECT_EQ(batch->SeriesScrollArea()->height(), 165);
     EXPECT_TRUE(batch->StartButton()->isEnabled()) << "a start with nothing loaded asks for the source";
+}
+
+// The sharpening choice sets the dock's controls from the preset it names,
+// also when the dock lists another category's presets than the one the
+// choice was built from; the dock shows the preset's row, or the user's own
+// values where its category has none. Leaving puts preset 1 on the dock.
+TEST_F(BatchWindowTest, TheSharpeningChoiceSetsThePresetItNamesWhateverCategoryTheDockShows)
+{
+    OrvPostProcessingDockWidget *dock = g_pOrvPostProcessingDockWidget;
+    ASSERT_NE(dock, nullptr);
+    const QString user = QStringLiteral("ShPr: Benutzer");
+    const QString original = QStringLiteral("ShPr: Originalbild-Deblur");
+    struct SCase
+    {
+        QPushButton *category;
+        const char *choice;
+        QString shown;
+        float fog, sharpness;
+        // What the dock shows for preset 1, put on it on showing and on
+        // leaving.
+        QString shownForPreset1;
+    };
+    const SCase cases[] = {
+        {dock->m_pSharpenPresetCat1Button, "ShPr: Schärfe verbessern", {}, 0.0f, 0.25f, original},
+        {dock->m_pSharpenPresetCat1Button, "ShPr: starken Dunst entfernen", {}, 0.75f, 0.0f, original},
+        // Haze: the user's row, the original, then presets 9 to 12.
+        {dock->m_pSharpenPresetCat3Button, "ShPr: leichten Dunst entfernen", {}, 0.25f, 0.0f, original},
+        {dock->m_pSharpenPresetCat3Button, "ShPr: Schärfe verbessern", user, 0.0f, 0.25f, original},
+        // General sharpening lists the other original.
+        {dock->m_pSharpenPresetCat2Button, "ShPr: Schärfe sehr stark verbessern", {}, 0.0f, 0.8f, user},
+        {dock->m_pSharpenPresetCat2Button, "ShPr: intensiven Dunst entfernen", user, 0.95f, 0.0f, user},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.choice);
+        c.category->click();
+        Open(0);
+        EXPECT_EQ(dock->m_pSharpenPresetComboBox->currentText(), c.shownForPreset1);
+        EXPECT_EQ(dock->CurrentSharpenPreset(), c.shownForPreset1 == user ? 0 : 1);
+        const int item = Batch()->SharpenComboBox()->findText(QString::fromUtf8(c.choice));
+        ASSERT_GE(item, 0);
+        Batch()->SharpenComboBox()->setCurrentIndex(item);
+        const QString shown = c.shown.isEmpty() ? QString::fromUtf8(c.choice) : c.shown;
+        EXPECT_EQ(dock->m_pSharpenPresetComboBox->currentText(), shown);
+        EXPECT_NEAR(dock->m_pSharpenGeneralFogSlider->GetValueF(), c.fog, 0.01f);
+        EXPECT_NEAR(dock->m_pSharpenCat1IntensitySlider->GetValueF(), c.sharpness, 0.01f);
+        Batch()->reject();
+        EXPECT_EQ(dock->m_pSharpenPresetComboBox->currentText(), c.shownForPreset1);
+        EXPECT_NEAR(dock->m_pSharpenGeneralFogSlider->GetValueF(), 0.0f, 0.01f);
+        EXPECT_NEAR(dock->m_pSharpenCat1IntensitySlider->GetValueF(), 0.0f, 0.01f);
+        EXPECT_TRUE(dock->m_pSharpenCategory2Button->isChecked()) << "preset 1 corrects blur";
+    }
 }
 
 TEST_F(BatchWindowTest, TheFormatListFollowsTheHdrModeFirstItemAfterShowSecondAfterReset)
