@@ -18,14 +18,12 @@ void BM_HandOverToMessageAvailable(benchmark::State& state)
     auto* pApplication = static_cast<OrvApplication*>(QCoreApplication::instance());
     SingleInstanceSegment second;
     if (second.open(SingleInstanceSegment::UserKey(kId), SingleInstanceSegment::LockFilePath(kId))
-        != SingleInstanceSegment::Role::HandOver)
-    {
+        != SingleInstanceSegment::Role::HandOver) {
         state.SkipWithError("no running instance to hand over to");
         return;
     }
     const QString strText = QStringLiteral("/bilder/Seeufer am Abend.tif");
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         QEventLoop loop;
         const QMetaObject::Connection connection =
             QObject::connect(pApplication, &OrvApplication::messageAvailable, &loop, &QEventLoop::quit);

@@ -27,8 +27,7 @@ namespace
 OrvMainWindow &PreparedWindow()
 {
     static OrvMainWindow *made = nullptr;
-    if (!made)
-    {
+    if (!made) {
         made = MakeBenchWindow(BenchFolder().path(), [] {
             MP_RegisterEngineOperators();
             OrvPresetsDockWidget::SetSystemPresetFolder(QStringLiteral(ACUTIX_SYSTEM_PRESETS_DIR "/"));
@@ -43,14 +42,12 @@ OrvMainWindow &PreparedWindow()
             g_pOrvImagePreview->m_pPreviewModeButton->toggle();
         OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
         CPostProcessing *preset = dock->GetCurrentPostProcessing();
-        if (preset)
-        {
+        if (preset) {
             const QString kernel = QStringLiteral("MP_calcPixelGradientSharpen");
             const int index = dock->m_OperatorDefinitions.FindOperatorIndex(PostProcessingOperatorId(kernel), kernel);
             SOperator op = dock->m_OperatorDefinitions.OperatorTemplates().at(index);
             op.bActive = true;
-            for (int g = 0; g < 8; ++g)
-            {
+            for (int g = 0; g < 8; ++g) {
                 SParameter group;
                 group.eType = g < 6 ? eSLIDER : g == 6 ? eCOMBO : eGEO;
                 group.pfValues[0] = g < 6 ? 0.5f : 0.0f;
@@ -72,10 +69,8 @@ void EscapeTheBrowser()
     auto *timer = new QTimer;
     timer->setInterval(1);
     QObject::connect(timer, &QTimer::timeout, [timer] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-        {
-            if (auto *browser = qobject_cast<OrvAlgorithmBrowser *>(widget); browser && browser->isVisible())
-            {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *browser = qobject_cast<OrvAlgorithmBrowser *>(widget); browser && browser->isVisible()) {
                 timer->stop();
                 timer->deleteLater();
                 browser->reject();
@@ -90,13 +85,11 @@ void BM_BlendModeBrowser(benchmark::State &state)
 {
     OrvMainWindow &window = PreparedWindow();
     OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
-    if (!dock->GetCurrentPostProcessing())
-    {
+    if (!dock->GetCurrentPostProcessing()) {
         state.SkipWithError("no preset is current");
         return;
     }
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         EscapeTheBrowser();
         dock->layermodeTypBrowserButtonClicked();
     }
@@ -121,8 +114,7 @@ void BM_DockConstruction(benchmark::State &state)
 {
     PreparedWindow();
     OrvPostProcessingDockWidget *windowDock = g_pOrvPostProcessingDockWidget;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         auto *dock = new OrvPostProcessingDockWidget(QStringLiteral("Expertenmodus"), nullptr);
         benchmark::DoNotOptimize(dock);
         state.PauseTiming();

@@ -64,8 +64,7 @@ host::SPicture& Picture(int iDepth)
         pixels16.resize(uSamples);
     else
         pixels32.resize(uSamples);
-    for (std::size_t i = 0; i < uSamples; ++i)
-    {
+    for (std::size_t i = 0; i < uSamples; ++i) {
         const unsigned v = static_cast<unsigned>((i * 2654435761u) >> 7) % 32769u;
         if (iDepth == 16)
             pixels16[i] = static_cast<unsigned short>(v);
@@ -93,17 +92,14 @@ const host::CModule& Module(bool bFilter)
 void BM_ExportModule(benchmark::State& state)
 {
     const int iDepth = static_cast<int>(state.range(0));
-    if (!Module(false).IsLoaded())
-    {
+    if (!Module(false).IsLoaded()) {
         state.SkipWithError(Module(false).Error().c_str());
         return;
     }
     host::CHost host(Module(false), Picture(iDepth));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         const int16 result = host.RunExport();
-        if (result != kResultOk)
-        {
+        if (result != kResultOk) {
             state.SkipWithError(("export module: " + std::to_string(result)).c_str());
             return;
         }
@@ -117,8 +113,7 @@ void BM_FilterModule(benchmark::State& state)
 {
     const int iDepth = static_cast<int>(state.range(0));
     const bool bReadBack = state.range(1) != 0;
-    if (!Module(true).IsLoaded())
-    {
+    if (!Module(true).IsLoaded()) {
         state.SkipWithError(Module(true).Error().c_str());
         return;
     }
@@ -141,13 +136,11 @@ void BM_FilterModule(benchmark::State& state)
     };
     host::SPicture& picture = Picture(iDepth);
     host::CHost host(Module(true), picture, {}, hooks);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         bFirstRequest = true;
         bWaited = false;
         const int16 result = host.RunFilter();
-        if (result != kResultOk || !bWaited)
-        {
+        if (result != kResultOk || !bWaited) {
             state.SkipWithError(("filter module: " + std::to_string(result)).c_str());
             return;
         }
@@ -170,18 +163,14 @@ FIBITMAP* PeerBitmap(int iDepth)
         return bitmap;
     const host::SPicture& picture = Picture(iDepth);
     bitmap = FreeImage_AllocateT(iDepth == 16 ? FIT_RGB16 : FIT_RGBF, kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y)
-    {
+    for (int y = 0; y < kHeight; ++y) {
         BYTE* pRow = FreeImage_GetScanLine(bitmap, kHeight - 1 - y);
         const std::size_t uFirst = std::size_t(y) * kWidth * 3;
-        for (int i = 0; i < kWidth * 3; ++i)
-        {
-            if (iDepth == 16)
-            {
+        for (int i = 0; i < kWidth * 3; ++i) {
+            if (iDepth == 16) {
                 const unsigned v = static_cast<const unsigned short*>(picture.pPixels)[uFirst + i];
                 reinterpret_cast<WORD*>(pRow)[i] = static_cast<WORD>(v >= 32768 ? 65535 : v * 2);
-            }
-            else
+            } else
                 reinterpret_cast<float*>(pRow)[i] = static_cast<const float*>(picture.pPixels)[uFirst + i];
         }
     }
@@ -196,10 +185,8 @@ void BM_FreeImageWrite(benchmark::State& state)
     const FREE_IMAGE_FORMAT format = iDepth == 16 ? FIF_PPMRAW : FIF_PFM;
     FIBITMAP* pBitmap = PeerBitmap(iDepth);
     const std::string strPath = (Scratch() / (iDepth == 16 ? "peer.ppm" : "peer.pfm")).string();
-    for (auto _ : state)
-    {
-        if (!FreeImage_Save(format, pBitmap, strPath.c_str(), 0))
-        {
+    for (auto _ : state) {
+        if (!FreeImage_Save(format, pBitmap, strPath.c_str(), 0)) {
             state.SkipWithError("FreeImage could not write");
             return;
         }
@@ -214,16 +201,13 @@ void BM_FreeImageRead(benchmark::State& state)
     const int iDepth = static_cast<int>(state.range(0));
     const FREE_IMAGE_FORMAT format = iDepth == 16 ? FIF_PPMRAW : FIF_PFM;
     const std::string strPath = (Scratch() / (iDepth == 16 ? "peer.ppm" : "peer.pfm")).string();
-    if (!fs::exists(strPath) && !FreeImage_Save(format, PeerBitmap(iDepth), strPath.c_str(), 0))
-    {
+    if (!fs::exists(strPath) && !FreeImage_Save(format, PeerBitmap(iDepth), strPath.c_str(), 0)) {
         state.SkipWithError("FreeImage could not write");
         return;
     }
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         FIBITMAP* pBitmap = FreeImage_Load(format, strPath.c_str(), 0);
-        if (!pBitmap)
-        {
+        if (!pBitmap) {
             state.SkipWithError("FreeImage could not read");
             return;
         }
@@ -268,8 +252,7 @@ bool PrepareScratch()
 
 int main(int argc, char** argv)
 {
-    if (!PrepareScratch())
-    {
+    if (!PrepareScratch()) {
         std::fprintf(stderr, "bench_plugins: no scratch folder on tmpfs\n");
         return 1;
     }

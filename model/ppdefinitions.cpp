@@ -16,8 +16,7 @@
 
 SOperatorStatistics::ELine SOperatorStatistics::LineOfKind(EOperatorElementKind kind)
 {
-    switch (kind)
-    {
+    switch (kind) {
     case eElementCombo:
         return eCombo;
     case eElementGeometry:
@@ -43,8 +42,7 @@ QStringList SOperatorStatistics::Lines() const
                                                    " eSPLINE ", " eLINE   ", " ePOS    ", " eCOLOR  "};
     QStringList lines;
     double total = 0.0;
-    for (int i = 0; i < eLineCount; ++i)
-    {
+    for (int i = 0; i < eLineCount; ++i) {
         total += Ms[i];
         lines << QLatin1String(labels[i]) + QString::number(static_cast<qint64>(Ms[i])) + QLatin1String(" ms (") +
                      QString::number(Counts[i]) + QLatin1Char(')');
@@ -65,14 +63,12 @@ void COperatorDefinitions::Print(const QString &line)
 SOperatorStatistics COperatorDefinitions::AddDocument(const SOperatorDocument &document)
 {
     SOperatorStatistics stats;
-    if (document.bOk)
-    {
+    if (document.bOk) {
         stats.Ms[SOperatorStatistics::eInit] = document.dInitMs;
         stats.Counts[SOperatorStatistics::eInit] = static_cast<int>(document.Operators.size());
     }
 
-    for (const SOperatorDefinition &definition : document.Operators)
-    {
+    for (const SOperatorDefinition &definition : document.Operators) {
         if (!document.bOk)
             break;
         if (!definition.IsActive())
@@ -82,8 +78,7 @@ SOperatorStatistics COperatorDefinitions::AddDocument(const SOperatorDocument &d
         if (m_KernelSet.contains(definition.strKernel))
             continue;
         const int elementCount = definition.ElementCount();
-        if (elementCount > kMaxParameterElements)
-        {
+        if (elementCount > kMaxParameterElements) {
             Print(QStringLiteral("Operator %1 not registered: %2 parameter elements (at most %3)")
                       .arg(definition.strKernel)
                       .arg(elementCount)
@@ -95,8 +90,7 @@ SOperatorStatistics COperatorDefinitions::AddDocument(const SOperatorDocument &d
         const int index = static_cast<int>(m_Definitions.size());
         m_KernelList.append(definition.strKernel);
         m_KernelSet.insert(definition.strKernel);
-        if (!m_CategoryOperators.contains(definition.strType))
-        {
+        if (!m_CategoryOperators.contains(definition.strType)) {
             m_CategoryList.append(definition.strType);
             m_CategoryOperators.insert(definition.strType, QList<int>());
         }
@@ -109,8 +103,7 @@ SOperatorStatistics COperatorDefinitions::AddDocument(const SOperatorDocument &d
         ++stats.Counts[SOperatorStatistics::eBase];
 
         const SOperatorDefinition &registered = m_Definitions[index];
-        for (int kind = 0; kind < eElementKindCount; ++kind)
-        {
+        for (int kind = 0; kind < eElementKindCount; ++kind) {
             const double kindStart = MP_UI_GetActualTime();
             const QVector<SOperatorElement> &elements = registered.Elements[kind];
             if (m_pPageBuilder)
@@ -186,17 +179,14 @@ bool COperatorDefinitions::LoadAddonDocument(const QString &folder, const QStrin
     const QString cleanFolder = QDir::cleanPath(folder);
     const QString path =
         QDir::cleanPath(QDir::isAbsolutePath(name) ? name : cleanFolder + QLatin1Char('/') + name);
-    if (!path.startsWith(cleanFolder + QLatin1Char('/')))
-    {
+    if (!path.startsWith(cleanFolder + QLatin1Char('/'))) {
         Print(QStringLiteral("ERROR in %1: outside the add-on folder").arg(path));
         return false;
     }
     const QFileInfo info(path);
-    if (info.exists())
-    {
+    if (info.exists()) {
         const QString canonicalFolder = QFileInfo(cleanFolder).canonicalFilePath();
-        if (canonicalFolder.isEmpty() || !info.canonicalFilePath().startsWith(canonicalFolder + QLatin1Char('/')))
-        {
+        if (canonicalFolder.isEmpty() || !info.canonicalFilePath().startsWith(canonicalFolder + QLatin1Char('/'))) {
             Print(QStringLiteral("ERROR in %1: outside the add-on folder").arg(path));
             return false;
         }
@@ -225,11 +215,9 @@ void COperatorDefinitions::LoadDocuments(const QString &userFolder,
     Print(QStringLiteral(" %1 ms - AddEffectsToStackedWidget")
               .arg(static_cast<qint64>(MP_UI_GetActualTime() - start)));
 
-    if (addonXmlName)
-    {
+    if (addonXmlName) {
         const QString folder = QDir(userFolder).filePath(QStringLiteral("Addons/xml"));
-        for (int addon = 0; addon < kAddonCount; ++addon)
-        {
+        for (int addon = 0; addon < kAddonCount; ++addon) {
             const QString name = addonXmlName(addon);
             if (!name.isEmpty())
                 LoadAddonDocument(folder, name);

@@ -78,8 +78,7 @@ void NormaliseSliderRange(SOperatorElement &element)
     high = std::clamp(high, floor, ceiling);
     if (high < low)
         std::swap(low, high);
-    if (high == low)
-    {
+    if (high == low) {
         if (high < ceiling)
             ++high;
         else
@@ -99,8 +98,7 @@ SOperatorElement ReadElement(EOperatorElementKind kind, const QXmlStreamAttribut
     if (kind != eElementCombo)
         e.strName = ReadTranslated(a, QLatin1StringView("name"));
 
-    switch (kind)
-    {
+    switch (kind) {
     case eElementCombo:
     case eElementGeometry:
         break;
@@ -243,18 +241,14 @@ SOperatorDocument ReadOperatorDocument(const QByteArray &data)
     int depth = 0;
     int elements = 0;
 
-    while (!reader.atEnd())
-    {
+    while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::DTD)
-        {
+        if (token == QXmlStreamReader::DTD) {
             // Definition documents need no entities; refusing them rules out
             // every form of entity expansion.
             if (!reader.entityDeclarations().isEmpty())
                 return Refuse(QStringLiteral("entity declarations are not allowed"), reader);
-        }
-        else if (token == QXmlStreamReader::StartElement)
-        {
+        } else if (token == QXmlStreamReader::StartElement) {
             ++depth;
             if (depth > Limits::kMaxDepth)
                 return Refuse(QStringLiteral("elements nested deeper than %1 levels").arg(Limits::kMaxDepth), reader);
@@ -263,17 +257,14 @@ SOperatorDocument ReadOperatorDocument(const QByteArray &data)
             if (depth == 1)
                 continue; // the root element
             const QStringView name = reader.name();
-            if (name == QLatin1StringView("operator"))
-            {
+            if (name == QLatin1StringView("operator")) {
                 if (document.Operators.size() >= Limits::kMaxOperators)
                     return Refuse(QStringLiteral("more than %1 operators").arg(Limits::kMaxOperators), reader);
                 const double start = MP_UI_GetActualTime();
                 document.Operators.append(ReadOperator(reader.attributes()));
                 document.dInitMs += MP_UI_GetActualTime() - start;
                 open.emplace_back(static_cast<int>(document.Operators.size()) - 1, depth);
-            }
-            else if (!open.empty())
-            {
+            } else if (!open.empty()) {
                 const int kind = ElementKindOf(name);
                 if (kind < 0)
                     continue;
@@ -287,8 +278,7 @@ SOperatorDocument ReadOperatorDocument(const QByteArray &data)
                     ReadElement(static_cast<EOperatorElementKind>(kind), reader.attributes());
                 // An operator with more elements than a run can take is never
                 // registered: past that number only the count is kept.
-                for (const auto &[index, level] : open)
-                {
+                for (const auto &[index, level] : open) {
                     SOperatorDefinition &op = document.Operators[index];
                     if (!op.IsActive())
                         continue;
@@ -298,9 +288,7 @@ SOperatorDocument ReadOperatorDocument(const QByteArray &data)
                         ++op.iUnstoredElements;
                 }
             }
-        }
-        else if (token == QXmlStreamReader::EndElement)
-        {
+        } else if (token == QXmlStreamReader::EndElement) {
             if (!open.empty() && open.back().second == depth)
                 open.pop_back();
             --depth;

@@ -56,11 +56,9 @@ void AddGrain(QImage& image, const QRect& area, int strength, uint32_t seed)
 {
     CNoise noise(seed);
     const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-    {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x)
-        {
+        for (int x = r.left(); x <= r.right(); ++x) {
             const int d = static_cast<int>(noise.In(-strength, strength));
             const QRgb c = line[x];
             line[x] = qRgb(qBound(0, qRed(c) + d, 255), qBound(0, qGreen(c) + d, 255), qBound(0, qBlue(c) + d, 255));
@@ -83,8 +81,7 @@ void DrawChart(QPainter& painter, QImage& image, int left)
     painter.setBrush(QColor(250, 250, 250));
     painter.drawEllipse(star, 112, 112);
     painter.setBrush(QColor(16, 16, 16));
-    for (int i = 0; i < 36; ++i)
-    {
+    for (int i = 0; i < 36; ++i) {
         const double a0 = 2.0 * M_PI * i / 36.0;
         const double a1 = a0 + M_PI / 36.0;
         QPainterPath wedge;
@@ -97,11 +94,9 @@ void DrawChart(QPainter& painter, QImage& image, int left)
 
     // Zone plate: rings that grow finer outwards, computed per pixel.
     painter.end();
-    for (int y = 16; y < 240; ++y)
-    {
+    for (int y = 16; y < 240; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = left + 272; x < left + 496; ++x)
-        {
+        for (int x = left + 272; x < left + 496; ++x) {
             const double dx = x - (left + 384), dy = y - 128;
             const double r2 = dx * dx + dy * dy;
             if (r2 > 110.0 * 110.0)
@@ -114,8 +109,7 @@ void DrawChart(QPainter& painter, QImage& image, int left)
     painter.setRenderHint(QPainter::Antialiasing, false);
 
     // Gratings of 1, 2, 3 and 4 pixels, horizontal and vertical.
-    for (int w = 1; w <= 4; ++w)
-    {
+    for (int w = 1; w <= 4; ++w) {
         const int x0 = left + 16 + (w - 1) * 60;
         for (int x = 0; x < 48; x += 2 * w)
             painter.fillRect(QRect(x0 + x, 260, w, 100), QColor(20, 20, 20));
@@ -124,8 +118,7 @@ void DrawChart(QPainter& painter, QImage& image, int left)
     }
 
     // Checkerboards of 2, 4 and 8 pixels.
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         const int cell = 2 << i;
         const int x0 = left + 264 + i * 82;
         for (int y = 0; y < 72; y += cell)
@@ -135,8 +128,7 @@ void DrawChart(QPainter& painter, QImage& image, int left)
     }
 
     // Grey steps and colour patches.
-    for (int i = 0; i < 12; ++i)
-    {
+    for (int i = 0; i < 12; ++i) {
         const int v = 10 + i * 22;
         painter.fillRect(QRect(left + 264 + i * 20, 352, 20, 40), QColor(v, v, v));
     }
@@ -171,14 +163,12 @@ void DrawLandscape(QPainter& painter, QImage& image, int left)
 
     const QColor haze(214, 218, 222);
     const QColor rock[] = {QColor(96, 110, 130), QColor(80, 96, 100), QColor(70, 88, 70), QColor(52, 70, 40)};
-    for (int ridge = 0; ridge < 4; ++ridge)
-    {
+    for (int ridge = 0; ridge < 4; ++ridge) {
         const double base = 190.0 + ridge * 55.0;
         const double mix = 0.65 - ridge * 0.2; // far ridges lie deep in the haze
         QPainterPath path;
         path.moveTo(left, kScene);
-        for (int x = 0; x <= kScene; x += 2)
-        {
+        for (int x = 0; x <= kScene; x += 2) {
             const double y = base - 40.0 * std::sin(x * 0.011 + ridge * 1.7) - 18.0 * std::sin(x * 0.043 + ridge)
                              - 6.0 * std::sin(x * 0.19 + 2.0 * ridge);
             path.lineTo(left + x, y);
@@ -194,8 +184,7 @@ void DrawLandscape(QPainter& painter, QImage& image, int left)
 
     // Trees: dark triangles with a trunk.
     CNoise noise(7);
-    for (int i = 0; i < 40; ++i)
-    {
+    for (int i = 0; i < 40; ++i) {
         const double x = left + noise.In(4, kScene - 4);
         const double y = noise.In(400, 470);
         const double h = noise.In(18, 46);
@@ -207,8 +196,7 @@ void DrawLandscape(QPainter& painter, QImage& image, int left)
     }
     // Grass: thin blades.
     painter.setPen(QPen(QColor(90, 120, 50), 1.0));
-    for (int i = 0; i < 900; ++i)
-    {
+    for (int i = 0; i < 900; ++i) {
         const double x = left + noise.In(0, kScene);
         const double y = noise.In(470, kScene);
         painter.drawLine(QPointF(x, y), QPointF(x + noise.In(-3, 3), y - noise.In(4, 12)));
@@ -249,8 +237,7 @@ void DrawColours(QPainter& painter, QImage& image, int left)
     painter.drawEllipse(QPointF(left + 160, 260), 130, 130);
 
     CNoise noise(23);
-    for (int i = 0; i < 26; ++i)
-    {
+    for (int i = 0; i < 26; ++i) {
         const QColor c = QColor::fromHsvF(noise.Next(), noise.In(0.5, 1.0), noise.In(0.6, 1.0), 0.55);
         painter.setBrush(c);
         painter.setPen(QPen(c.darker(160), 1.5));
@@ -265,8 +252,7 @@ void DrawColours(QPainter& painter, QImage& image, int left)
     painter.fillRect(QRect(left, 400, kScene, 112), mud);
     painter.setPen(QPen(QColor(120, 114, 104), 1.0));
     painter.setBrush(Qt::NoBrush);
-    for (int i = 0; i < 60; ++i)
-    {
+    for (int i = 0; i < 60; ++i) {
         const double x = left + noise.In(0, kScene);
         const double y = noise.In(404, 508);
         painter.drawEllipse(QPointF(x, y), noise.In(2, 14), noise.In(2, 8));
@@ -286,8 +272,7 @@ void DrawPortrait(QPainter& painter, QImage& image, int left)
     painter.fillRect(QRect(left, 0, kScene, kScene), background);
     CNoise noise(41);
     painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 14; ++i)
-    {
+    for (int i = 0; i < 14; ++i) {
         const QPointF c(left + noise.In(0, kScene), noise.In(0, 300));
         const double r = noise.In(14, 40);
         QRadialGradient bokeh(c, r);
@@ -306,8 +291,7 @@ void DrawPortrait(QPainter& painter, QImage& image, int left)
     painter.drawRect(QRectF(left + 222, 300, 68, 90));
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (int y = 380; y < kScene; ++y)
-        for (int x = 0; x < kScene; x += 1)
-        {
+        for (int x = 0; x < kScene; x += 1) {
             const bool warp = ((x / 3) + (y / 3)) % 2 == 0;
             const int v = warp ? 70 + (x * 7 + y * 3) % 11 : 40 + (x * 5 + y * 11) % 9;
             painter.setPen(QColor(v, v / 2 + 10, v + 40));
@@ -323,16 +307,14 @@ void DrawPortrait(QPainter& painter, QImage& image, int left)
     painter.drawEllipse(QPointF(left + 256, 210), 108, 136);
 
     // Eyes: white, an iris with radial fibres, the pupil and a catch light.
-    for (int side = -1; side <= 1; side += 2)
-    {
+    for (int side = -1; side <= 1; side += 2) {
         const QPointF eye(left + 256 + side * 44, 190);
         painter.setBrush(QColor(245, 242, 236));
         painter.drawEllipse(eye, 22, 11);
         painter.setBrush(QColor(70, 110, 90));
         painter.drawEllipse(eye, 10, 10);
         painter.setPen(QPen(QColor(40, 70, 50), 0.7));
-        for (int i = 0; i < 24; ++i)
-        {
+        for (int i = 0; i < 24; ++i) {
             const double a = 2.0 * M_PI * i / 24.0;
             painter.drawLine(eye + QPointF(std::cos(a), std::sin(a)) * 4.0,
                              eye + QPointF(std::cos(a), std::sin(a)) * 9.5);
@@ -344,14 +326,12 @@ void DrawPortrait(QPainter& painter, QImage& image, int left)
         painter.drawEllipse(eye + QPointF(2.5, -2.5), 1.6, 1.6);
         // Brows and lashes.
         painter.setPen(QPen(QColor(60, 40, 28), 1.0));
-        for (int i = 0; i < 18; ++i)
-        {
+        for (int i = 0; i < 18; ++i) {
             const double x = eye.x() - 24 + i * 2.8;
             painter.drawLine(QPointF(x, eye.y() - 24 - std::sin(i / 17.0 * M_PI) * 5),
                              QPointF(x + 3, eye.y() - 28 - std::sin(i / 17.0 * M_PI) * 5));
         }
-        for (int i = 0; i < 12; ++i)
-        {
+        for (int i = 0; i < 12; ++i) {
             const double x = eye.x() - 18 + i * 3.2;
             painter.drawLine(QPointF(x, eye.y() - 9), QPointF(x - 1, eye.y() - 13));
         }
@@ -371,8 +351,7 @@ void DrawPortrait(QPainter& painter, QImage& image, int left)
     painter.drawPath(lips);
 
     // Strands of hair over the forehead and at the sides.
-    for (int i = 0; i < 420; ++i)
-    {
+    for (int i = 0; i < 420; ++i) {
         const double x0 = left + noise.In(140, 372);
         const double y0 = noise.In(36, 80);
         const double side = x0 < left + 256 ? -1.0 : 1.0;
@@ -403,20 +382,17 @@ void DrawArchitecture(QPainter& painter, QImage& image, int left)
     CNoise noise(59);
     int x = left;
     int house = 0;
-    while (x < left + kScene)
-    {
+    while (x < left + kScene) {
         const int width = static_cast<int>(noise.In(80, 150));
         const int top = static_cast<int>(noise.In(60, 200));
         const QColor wall = QColor::fromHsv(static_cast<int>(noise.In(10, 50)), static_cast<int>(noise.In(40, 120)),
                                             static_cast<int>(noise.In(140, 230)));
         const QRect front(x, top, width, kScene - top);
         painter.fillRect(front, wall);
-        if (house % 2 == 0)
-        {
+        if (house % 2 == 0) {
             // Bricks: rows of 4 pixels, offset every other row.
             painter.setPen(wall.darker(140));
-            for (int y = top; y < kScene; y += 4)
-            {
+            for (int y = top; y < kScene; y += 4) {
                 painter.drawLine(x, y, x + width - 1, y);
                 const int shift = ((y - top) / 4) % 2 ? 5 : 0;
                 for (int bx = x + shift; bx < x + width; bx += 10)
@@ -433,8 +409,7 @@ void DrawArchitecture(QPainter& painter, QImage& image, int left)
         painter.setRenderHint(QPainter::Antialiasing, false);
         // Windows with frames, bars and a reflection gradient.
         for (int wy = top + 20; wy + 40 < kScene - 60; wy += 56)
-            for (int wx = x + 12; wx + 22 < x + width - 8; wx += 34)
-            {
+            for (int wx = x + 12; wx + 22 < x + width - 8; wx += 34) {
                 painter.fillRect(QRect(wx - 2, wy - 2, 26, 40), QColor(245, 245, 240));
                 QLinearGradient glass(wx, wy, wx + 22, wy + 36);
                 glass.setColorAt(0.0, QColor(150, 190, 220));
@@ -498,8 +473,7 @@ QImage DrawDial()
 
     // Screen angles: 0 degrees of the needle points up, so the scale runs
     // from 210 to -30 degrees in Qt's counter-clockwise arc angles.
-    for (int step = 0; step < 48; ++step)
-    {
+    for (int step = 0; step < 48; ++step) {
         const double g = step / 47.0 * 2.0;
         const QColor c = g < 1.0 ? QColor(255, static_cast<int>(255 * g), 0)
                                  : QColor(static_cast<int>(255 * (2.0 - g)), 255, 0);
@@ -508,8 +482,7 @@ QImage DrawDial()
         painter.drawArc(QRectF(8, 8, kDial - 16, kDial - 16), static_cast<int>(start * 16), -5 * 16);
     }
     painter.setPen(QPen(QColor(235, 235, 235), 1.0));
-    for (int tick = -120; tick <= 120; tick += 20)
-    {
+    for (int tick = -120; tick <= 120; tick += 20) {
         const double a = qDegreesToRadians(static_cast<double>(tick));
         const QPointF dir(std::sin(a), -std::cos(a));
         painter.drawLine(centre + dir * 17.0, centre + dir * (tick % 60 == 0 ? 11.0 : 14.0));
@@ -531,8 +504,7 @@ QImage DrawStar(double fraction)
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPolygonF star;
     const QPointF centre(kStar / 2.0, kStar / 2.0 + 0.8);
-    for (int i = 0; i < 10; ++i)
-    {
+    for (int i = 0; i < 10; ++i) {
         const double r = (i % 2 == 0) ? 9.4 : 3.9;
         const double a = -M_PI / 2.0 + i * M_PI / 5.0;
         star << centre + QPointF(std::cos(a), std::sin(a)) * r;
@@ -540,8 +512,7 @@ QImage DrawStar(double fraction)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(150, 150, 150));
     painter.drawPolygon(star);
-    if (fraction > 0.0)
-    {
+    if (fraction > 0.0) {
         // The filled part spans the star's own width, not the picture's.
         const double x0 = centre.x() - 9.0;
         painter.setClipRect(QRectF(0, 0, x0 + fraction * 18.0, kStar));
@@ -571,8 +542,7 @@ int main(int argc, char** argv)
     static const char usage[] = "usage: acutix-makebenchmarkpictures OUTPUT_FOLDER\n";
     if (toolargs::RefuseUnknownOption(argc, argv, usage))
         return 2;
-    if (argc != 2)
-    {
+    if (argc != 2) {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -591,8 +561,7 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
 
     QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral(".")))
-    {
+    if (!folder.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }

@@ -39,8 +39,7 @@ void DrawAperture(QPainter& painter, const QPointF& centre, double radius)
 
     constexpr int kBlades = 6;
     const double inner = radius * 0.42;
-    for (int i = 0; i < kBlades; ++i)
-    {
+    for (int i = 0; i < kBlades; ++i) {
         const double a0 = qDegreesToRadians(60.0 * i + 15.0);
         const double a1 = qDegreesToRadians(60.0 * (i + 1) + 15.0);
         QPainterPath blade;
@@ -59,8 +58,7 @@ void DrawAperture(QPainter& painter, const QPointF& centre, double radius)
     light.setColorAt(0.0, QColor(255, 236, 190));
     light.setColorAt(1.0, QColor(240, 150, 60));
     QPolygonF opening;
-    for (int i = 0; i < kBlades; ++i)
-    {
+    for (int i = 0; i < kBlades; ++i) {
         const double a = qDegreesToRadians(60.0 * i + 15.0);
         opening << centre + QPointF(std::cos(a), std::sin(a)) * inner;
     }
@@ -151,8 +149,7 @@ int main(int argc, char** argv)
     if (toolargs::RefuseUnknownOption(argc, argv, usage, {"--startpage"}))
         return 2;
     const bool startPage = argc == 3 && std::strcmp(argv[1], "--startpage") == 0;
-    if (argc != 2 && !startPage)
-    {
+    if (argc != 2 && !startPage) {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -163,8 +160,7 @@ int main(int argc, char** argv)
     const char* output = argv[argc - 1];
     const QString strOutput = QString::fromLocal8Bit(output);
     QDir().mkpath(QFileInfo(strOutput).absolutePath());
-    if (!(startPage ? DrawStartPage() : DrawSplash()).save(strOutput, "PNG"))
-    {
+    if (!(startPage ? DrawStartPage() : DrawSplash()).save(strOutput, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", output);
         return 1;
     }

@@ -66,8 +66,7 @@ bool DescribeBitmap(FIBITMAP* pBitmap, int& iDepth, bool& bGrey, bool& bAlpha)
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(pBitmap);
     const unsigned bpp = FreeImage_GetBPP(pBitmap);
     bAlpha = false;
-    switch (type)
-    {
+    switch (type) {
     case FIT_BITMAP:
         iDepth = 8;
         if (bpp == 8 && FreeImage_GetColorType(pBitmap) == FIC_MINISBLACK)
@@ -99,8 +98,7 @@ bool DescribeBitmap(FIBITMAP* pBitmap, int& iDepth, bool& bGrey, bool& bAlpha)
 // One sample of the bitmap as a value from 0 to 1 (floats as they are).
 float SampleOf(FIBITMAP* pBitmap, const BYTE* pRow, int x, int iChannel, int iChannels)
 {
-    switch (FreeImage_GetImageType(pBitmap))
-    {
+    switch (FreeImage_GetImageType(pBitmap)) {
     case FIT_BITMAP:
     {
         if (iChannels == 1)
@@ -147,14 +145,11 @@ bool MakeDocument(FIBITMAP* pBitmap, int iDepth, bool bGrey, SDocument& document
     picture.pPixels = document.pixels.data();
     const int iPlanes = picture.planes;
     const int iColours = bGrey ? 1 : 3;
-    for (int y = 0; y < iHeight; ++y)
-    {
+    for (int y = 0; y < iHeight; ++y) {
         const BYTE* pRow = FreeImage_GetScanLine(pBitmap, iHeight - 1 - y);
         unsigned char* pOut = document.pixels.data() + picture.RowBytes() * static_cast<std::size_t>(y);
-        for (int x = 0; x < iWidth; ++x)
-        {
-            for (int p = 0; p < iPlanes; ++p)
-            {
+        for (int x = 0; x < iWidth; ++x) {
+            for (int p = 0; p < iPlanes; ++p) {
                 float v = 0.0f;
                 if (p >= iColours)
                     v = SampleOf(pBitmap, pRow, x, bSourceGrey ? 1 : 3, iSourceChannels);
@@ -185,19 +180,16 @@ BitmapPtr MakeBitmap(const host::SPicture& picture)
     const bool bAlpha = picture.planes == (picture.bColour ? 4 : 2);
     const bool bGrey = !picture.bColour;
     BitmapPtr bitmap;
-    if (picture.depth == 8)
-    {
+    if (picture.depth == 8) {
         // 8-bit grey with transparency has no FreeImage type: it becomes RGBA.
         const unsigned bpp = bGrey && !bAlpha ? 8 : (bAlpha ? 32 : 24);
         bitmap.reset(FreeImage_Allocate(iWidth, iHeight, static_cast<int>(bpp)));
-        if (bitmap && bpp == 8)
-        {
+        if (bitmap && bpp == 8) {
             RGBQUAD* pPalette = FreeImage_GetPalette(bitmap.get());
             for (int i = 0; i < 256; ++i)
                 pPalette[i].rgbRed = pPalette[i].rgbGreen = pPalette[i].rgbBlue = static_cast<BYTE>(i);
         }
-    }
-    else if (picture.depth == 16)
+    } else if (picture.depth == 16)
         bitmap.reset(FreeImage_AllocateT(bGrey && !bAlpha ? FIT_UINT16 : (bAlpha ? FIT_RGBA16 : FIT_RGB16), iWidth, iHeight));
     else
         bitmap.reset(FreeImage_AllocateT(bGrey && !bAlpha ? FIT_FLOAT : (bAlpha ? FIT_RGBAF : FIT_RGBF), iWidth, iHeight));
@@ -207,14 +199,11 @@ BitmapPtr MakeBitmap(const host::SPicture& picture)
     const int iOutChannels = bGrey && !bAlpha ? 1 : (bAlpha ? 4 : 3);
     const unsigned char* pPixels = static_cast<const unsigned char*>(picture.pPixels);
     static const int kOrder[4] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE, FI_RGBA_ALPHA};
-    for (int y = 0; y < iHeight; ++y)
-    {
+    for (int y = 0; y < iHeight; ++y) {
         const unsigned char* pIn = pPixels + picture.RowBytes() * static_cast<std::size_t>(y);
         BYTE* pRow = FreeImage_GetScanLine(bitmap.get(), iHeight - 1 - y);
-        for (int x = 0; x < iWidth; ++x)
-        {
-            for (int c = 0; c < iOutChannels; ++c)
-            {
+        for (int x = 0; x < iWidth; ++x) {
+            for (int c = 0; c < iOutChannels; ++c) {
                 // Grey planes fill red, green and blue; the last plane is
                 // the transparency.
                 const int p = c == 3 ? iPlanes - 1 : (bGrey ? 0 : c);
@@ -222,13 +211,11 @@ BitmapPtr MakeBitmap(const host::SPicture& picture)
                 const std::size_t o = static_cast<std::size_t>(x) * iOutChannels + c;
                 if (picture.depth == 8)
                     pRow[iOutChannels == 1 ? o : static_cast<std::size_t>(x) * iOutChannels + kOrder[c]] = pIn[i];
-                else if (picture.depth == 16)
-                {
+                else if (picture.depth == 16) {
                     const unsigned v = reinterpret_cast<const unsigned short*>(pIn)[i];
                     reinterpret_cast<unsigned short*>(pRow)[o] =
                         static_cast<unsigned short>(v >= 32768 ? 65535 : (v * 65535u + 16384u) / 32768u);
-                }
-                else
+                } else
                     reinterpret_cast<float*>(pRow)[o] = reinterpret_cast<const float*>(pIn)[i];
             }
         }
@@ -238,8 +225,7 @@ BitmapPtr MakeBitmap(const host::SPicture& picture)
 
 const char* ResultName(int iResult)
 {
-    switch (iResult)
-    {
+    switch (iResult) {
     case kResultOk: return "done";
     case kResultReadError: return "the file that came back could not be read";
     case kResultWriteError: return "a file could not be written";
@@ -263,8 +249,7 @@ std::string FileName(const std::string& strPath)
 int Run(const pluginhost::SCommand& command)
 {
     host::CModule module;
-    if (!module.Load(command.strModule))
-    {
+    if (!module.Load(command.strModule)) {
         std::fprintf(stderr, "acutix-pluginhost: %s\n", module.Error().c_str());
         return 2;
     }
@@ -275,8 +260,7 @@ int Run(const pluginhost::SCommand& command)
     // Ctrl+C ends the filter's wait for the program, as a host's quit does.
     hooks.pump = [] { return g_bInterrupted ? 1 : 0; };
 
-    if (command.eKind == pluginhost::SCommand::eABOUT)
-    {
+    if (command.eKind == pluginhost::SCommand::eABOUT) {
         host::SPicture none;
         host::CHost host(module, none, {}, hooks);
         const int iResult = host.About();
@@ -288,19 +272,16 @@ int Run(const pluginhost::SCommand& command)
     FreeImage_Initialise(FALSE);
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(command.strPicture.c_str(), 0);
     BitmapPtr bitmap(format == FIF_UNKNOWN ? nullptr : FreeImage_Load(format, command.strPicture.c_str(), 0));
-    if (!bitmap)
-    {
+    if (!bitmap) {
         std::fprintf(stderr, "acutix-pluginhost: cannot read the picture %s\n", command.strPicture.c_str());
         return 2;
     }
     int iDepth = 8;
     bool bGrey = false;
     bool bAlpha = false;
-    if (!DescribeBitmap(bitmap.get(), iDepth, bGrey, bAlpha))
-    {
+    if (!DescribeBitmap(bitmap.get(), iDepth, bGrey, bAlpha)) {
         bitmap.reset(FreeImage_ConvertTo24Bits(bitmap.get()));
-        if (!bitmap)
-        {
+        if (!bitmap) {
             std::fprintf(stderr, "acutix-pluginhost: cannot convert the picture %s\n", command.strPicture.c_str());
             return 2;
         }
@@ -309,8 +290,7 @@ int Run(const pluginhost::SCommand& command)
     SDocument document;
     std::string strError;
     if (!MakeDocument(bitmap.get(), command.iDepth != 0 ? command.iDepth : iDepth, bGrey || command.bGrey, document,
-                      strError))
-    {
+                      strError)) {
         std::fprintf(stderr, "acutix-pluginhost: %s\n", strError.c_str());
         return 2;
     }
@@ -326,8 +306,7 @@ int Run(const pluginhost::SCommand& command)
     std::printf("result: %d (%s)\n", iResult, ResultName(iResult));
     if (iResult != 0)
         return 1;
-    if (command.eKind == pluginhost::SCommand::eFILTER)
-    {
+    if (command.eKind == pluginhost::SCommand::eFILTER) {
         // The program may have sent nothing back (closed without sending,
         // or handed over to a running instance): the document stays.
         if (document.pixels == before)
@@ -336,8 +315,7 @@ int Run(const pluginhost::SCommand& command)
         const FREE_IMAGE_FORMAT target = FreeImage_GetFIFFromFilename(command.strResult.c_str());
         if (!result || target == FIF_UNKNOWN
             || !FreeImage_FIFSupportsExportType(target, FreeImage_GetImageType(result.get()))
-            || !FreeImage_Save(target, result.get(), command.strResult.c_str(), 0))
-        {
+            || !FreeImage_Save(target, result.get(), command.strResult.c_str(), 0)) {
             std::fprintf(stderr, "acutix-pluginhost: cannot write %s at this depth\n", command.strResult.c_str());
             return 1;
         }
@@ -353,13 +331,11 @@ int main(int argc, char** argv)
     pluginhost::SCommand command;
     std::string strError;
     if (!pluginhost::ParseCommand(arguments, ACUTIX_DEFAULT_EXPORT_MODULE, ACUTIX_DEFAULT_FILTER_MODULE, command,
-                                  strError))
-    {
+                                  strError)) {
         std::fprintf(stderr, "acutix-pluginhost: %s\n\n%s", strError.c_str(), pluginhost::UsageText());
         return 2;
     }
-    if (command.eKind == pluginhost::SCommand::eHELP)
-    {
+    if (command.eKind == pluginhost::SCommand::eHELP) {
         std::fputs(pluginhost::UsageText(), stdout);
         return 0;
     }

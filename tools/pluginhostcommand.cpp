@@ -6,8 +6,7 @@ namespace
 {
 bool HasControlCharacter(const std::string& strText)
 {
-    for (const char c : strText)
-    {
+    for (const char c : strText) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return true;
     }
@@ -38,16 +37,13 @@ bool ParseCommand(const std::vector<std::string>& arguments, const std::string& 
                   const std::string& strFilterModule, SCommand& command, std::string& strError)
 {
     command = SCommand();
-    if (arguments.empty())
-    {
+    if (arguments.empty()) {
         strError = "no command given";
         return false;
     }
     const std::string& strKind = arguments.front();
-    if (strKind == "--help" || strKind == "-h")
-    {
-        if (arguments.size() > 1)
-        {
+    if (strKind == "--help" || strKind == "-h") {
+        if (arguments.size() > 1) {
             strError = "--help takes nothing more";
             return false;
         }
@@ -60,8 +56,7 @@ bool ParseCommand(const std::vector<std::string>& arguments, const std::string& 
         command.eKind = SCommand::eFILTER;
     else if (strKind == "about")
         command.eKind = SCommand::eABOUT;
-    else
-    {
+    else {
         strError = "unknown command \"" + strKind + "\"";
         return false;
     }
@@ -69,62 +64,47 @@ bool ParseCommand(const std::vector<std::string>& arguments, const std::string& 
     std::vector<std::string> files;
     bool bModuleGiven = false;
     bool bNameGiven = false;
-    for (std::size_t i = 1; i < arguments.size(); ++i)
-    {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& strArgument = arguments[i];
         const bool bValueOption = strArgument == "--module" || strArgument == "--depth" || strArgument == "--name";
-        if (bValueOption && i + 1 >= arguments.size())
-        {
+        if (bValueOption && i + 1 >= arguments.size()) {
             strError = strArgument + " needs a value";
             return false;
         }
-        if (strArgument == "--module")
-        {
+        if (strArgument == "--module") {
             command.strModule = arguments[++i];
             bModuleGiven = true;
-        }
-        else if (strArgument == "--depth")
-        {
+        } else if (strArgument == "--depth") {
             const std::string& strDepth = arguments[++i];
-            if (strDepth != "8" && strDepth != "16" && strDepth != "32")
-            {
+            if (strDepth != "8" && strDepth != "16" && strDepth != "32") {
                 strError = "the depth is 8, 16 or 32, not \"" + strDepth + "\"";
                 return false;
             }
             command.iDepth = std::stoi(strDepth);
-        }
-        else if (strArgument == "--name")
-        {
+        } else if (strArgument == "--name") {
             command.strName = arguments[++i];
             bNameGiven = true;
-        }
-        else if (strArgument == "--grey")
+        } else if (strArgument == "--grey")
             command.bGrey = true;
-        else if (strArgument.size() > 1 && strArgument[0] == '-')
-        {
+        else if (strArgument.size() > 1 && strArgument[0] == '-') {
             strError = "unknown option \"" + strArgument + "\"";
             return false;
-        }
-        else
+        } else
             files.push_back(strArgument);
     }
 
-    if (command.eKind == SCommand::eABOUT)
-    {
-        if (command.iDepth != 0 || command.bGrey || bNameGiven)
-        {
+    if (command.eKind == SCommand::eABOUT) {
+        if (command.iDepth != 0 || command.bGrey || bNameGiven) {
             strError = "about takes only --module";
             return false;
         }
-        if (files.size() != 1 || (files[0] != "export" && files[0] != "filter"))
-        {
+        if (files.size() != 1 || (files[0] != "export" && files[0] != "filter")) {
             strError = "about needs export or filter";
             return false;
         }
         if (!bModuleGiven)
             command.strModule = files[0] == "export" ? strExportModule : strFilterModule;
-        if (command.strModule.empty())
-        {
+        if (command.strModule.empty()) {
             strError = "no module: give --module FILE";
             return false;
         }
@@ -132,17 +112,14 @@ bool ParseCommand(const std::vector<std::string>& arguments, const std::string& 
     }
 
     const std::size_t uFiles = command.eKind == SCommand::eEXPORT ? 1 : 2;
-    if (files.size() != uFiles)
-    {
+    if (files.size() != uFiles) {
         strError = command.eKind == SCommand::eEXPORT ? "export needs one picture" : "filter needs a picture and a result file";
         return false;
     }
     command.strPicture = files[0];
-    if (command.eKind == SCommand::eFILTER)
-    {
+    if (command.eKind == SCommand::eFILTER) {
         command.strResult = files[1];
-        if (bNameGiven)
-        {
+        if (bNameGiven) {
             strError = "--name is for export only";
             return false;
         }
@@ -155,8 +132,7 @@ bool ParseCommand(const std::vector<std::string>& arguments, const std::string& 
     }
     if (!bModuleGiven)
         command.strModule = command.eKind == SCommand::eEXPORT ? strExportModule : strFilterModule;
-    if (command.strModule.empty())
-    {
+    if (command.strModule.empty()) {
         strError = "no module: give --module FILE";
         return false;
     }

@@ -16,26 +16,20 @@ CComboBox::CComboBox(QWidget *pParent)
 
 void CComboBox::SetCurrentIndex(int iIndex, bool bSilent)
 {
-    if (bSilent)
-    {
+    if (bSilent) {
         const QSignalBlocker blocker(this);
         setCurrentIndex(iIndex);
-    }
-    else
-    {
+    } else {
         setCurrentIndex(iIndex);
     }
 }
 
 void CComboBox::wheelEvent(QWheelEvent *pEvent)
 {
-    if (hasFocus())
-    {
+    if (hasFocus()) {
         std::cout << "GUI::CComboBox::wheelEvent -> Proceed." << std::endl;
         QComboBox::wheelEvent(pEvent);
-    }
-    else
-    {
+    } else {
         // Ignored, so the wheel scrolls the panel the box sits in.
         std::cout << "GUI::CComboBox::wheelEvent -> Ignored." << std::endl;
         pEvent->ignore();

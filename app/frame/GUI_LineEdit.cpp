@@ -29,8 +29,7 @@ void QLineEditExt::Construct()
 
 void QLineEditExt::OnEditingFinished()
 {
-    if (m_bEditingFinishedSuppressed)
-    {
+    if (m_bEditingFinishedSuppressed) {
         std::cout << "GUI::QLineEditExt::OnEditingFinished() -> Signal 'SigEditingFinished' suppressed..." << std::endl;
         return;
     }
@@ -40,19 +39,15 @@ void QLineEditExt::OnEditingFinished()
 bool QLineEditExt::event(QEvent *pEvent)
 {
     const bool bResult = QLineEdit::event(pEvent);
-    if (pEvent->type() == QEvent::KeyPress)
-    {
+    if (pEvent->type() == QEvent::KeyPress) {
         const int iKey = static_cast<QKeyEvent *>(pEvent)->key();
-        if (iKey == Qt::Key_Tab)
-        {
+        if (iKey == Qt::Key_Tab) {
             // The focus change Tab causes was suppressed in focusOutEvent, so
             // Tab reports exactly once, here.
             std::cout << "GUI::QLineEditExt::OnEditingFinished() -> Signal 'SigEditingFinished' bypassed..."
                       << std::endl;
             emit SigEditingFinished();
-        }
-        else if (iKey == Qt::Key_Return || iKey == Qt::Key_Enter)
-        {
+        } else if (iKey == Qt::Key_Return || iKey == Qt::Key_Enter) {
             pEvent->accept();
         }
     }

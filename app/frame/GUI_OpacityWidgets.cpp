@@ -179,8 +179,7 @@ void COpacitySlider::SingleStepPlus()
     int iCandidate = value() + iStep;
     // Only the first step up from the minimum is quantised, so that a range
     // starting off the grid (-7 with step 5) reaches the grid (0, not -2).
-    if (m_bQuantisationEnabled && iStep != 0 && value() == minimum() && iCandidate % iStep != 0)
-    {
+    if (m_bQuantisationEnabled && iStep != 0 && value() == minimum() && iCandidate % iStep != 0) {
         std::cout << "GUI::COpacitySlider::SingleStepPlus() -> New value has been quantised." << std::endl;
         iCandidate = (iCandidate / iStep) * iStep;
     }
@@ -201,14 +200,12 @@ void COpacitySlider::SliderReleased()
 
 bool COpacitySlider::event(QEvent *pEvent)
 {
-    switch (pEvent->type())
-    {
+    switch (pEvent->type()) {
     case QEvent::KeyPress:
     {
         // Left and Right step at once; they bypass the key-rate limit.
         const int iKey = static_cast<QKeyEvent *>(pEvent)->key();
-        if (iKey == Qt::Key_Left || iKey == Qt::Key_Right)
-        {
+        if (iKey == Qt::Key_Left || iKey == Qt::Key_Right) {
             if (iKey == Qt::Key_Left)
                 SingleStepMinus();
             else
@@ -233,8 +230,7 @@ void COpacitySlider::mousePressEvent(QMouseEvent *pEvent)
 {
     // The press that follows a double click on the handle must neither start
     // a drag nor move the value just reset.
-    if (m_bPressSuppressed)
-    {
+    if (m_bPressSuppressed) {
         pEvent->ignore();
         return;
     }
@@ -250,8 +246,7 @@ void COpacitySlider::mouseReleaseEvent(QMouseEvent *pEvent)
 void COpacitySlider::mouseDoubleClickEvent(QMouseEvent *pEvent)
 {
     const QPoint position = pEvent->position().toPoint();
-    if (IsOnHandle(position))
-    {
+    if (IsOnHandle(position)) {
         // Through the framework's setter, so that the change is reported.
         setValue(m_iResetValue);
         UpdateActiveSubconstrols(position);
@@ -263,8 +258,7 @@ void COpacitySlider::mouseDoubleClickEvent(QMouseEvent *pEvent)
 
 void COpacitySlider::wheelEvent(QWheelEvent *pEvent)
 {
-    if (!hasFocus())
-    {
+    if (!hasFocus()) {
         // Ignored, so the wheel scrolls the panel the slider sits in.
         pEvent->ignore();
         return;

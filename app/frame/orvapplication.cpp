@@ -113,15 +113,13 @@ OrvApplication::OrvApplication(int& argc, char** argv, const QString& strAppId)
     const SingleInstanceSegment::Role role = m_SharedMemory.open(SingleInstanceSegment::UserKey(strAppId),
                                                                  SingleInstanceSegment::LockFilePath(strAppId));
     m_bRunning = role == SingleInstanceSegment::Role::HandOver;
-    if (role == SingleInstanceSegment::Role::Unguarded)
-    {
+    if (role == SingleInstanceSegment::Role::Unguarded) {
         // Carries on as an ordinary instance that neither hands over nor
         // receives texts.
         qDebug("Unable to create single instance.");
         return;
     }
-    if (role == SingleInstanceSegment::Role::Owner)
-    {
+    if (role == SingleInstanceSegment::Role::Owner) {
         auto* pTimer = new QTimer(this);
         connect(pTimer, &QTimer::timeout, this, &OrvApplication::checkForMessage);
         pTimer->start(kPollIntervalMs);

@@ -375,8 +375,7 @@ void OrvMainWindow::dockVisibilityChanged(bool visible)
     else if (source == docks.presets) {
         renderSkippedTiles();
         updateDockWidgets(ePRESETS_DOCK);
-    }
-    else if (source == docks.postProcessing)
+    } else if (source == docks.postProcessing)
         updateDockWidgets(ePOSTPROCESSING_DOCK);
 }
 

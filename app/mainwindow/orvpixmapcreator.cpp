@@ -33,18 +33,13 @@ OrvPixmapCreator::OrvPixmapCreator(QImage* pImage)
 void OrvPixmapCreator::Create(QImage* pImage)
 {
     m_pImage = pImage;
-    if (g_pOrvMainWindow)
-    {
+    if (g_pOrvMainWindow) {
         g_pOrvMainWindow->CreatePixmapThreadSafe(this);
-    }
-    else if (IsGuiThread())
-    {
+    } else if (IsGuiThread()) {
         // Before the main window exists (and after it is gone) only the GUI
         // thread can have a picture.
         m_Pixmap = PixmapOf(m_pImage);
-    }
-    else
-    {
+    } else {
         m_Pixmap = QPixmap();
     }
 }
@@ -54,8 +49,7 @@ void OrvMainWindow::CreatePixmapThreadSafe(OrvPixmapCreator* pCreator)
     if (!pCreator)
         return;
 
-    if (IsGuiThread())
-    {
+    if (IsGuiThread()) {
         // An ordinary call. The request slot is left alone: a worker's request
         // may be pending in it while the GUI thread renders a picture itself.
         pCreator->m_Pixmap = PixmapOf(pCreator->m_pImage);

@@ -25,8 +25,7 @@ QAction *MakeListAction(QObject *list, const char *icon, const QString &text)
 void RunListMenu(QWidget *list, const QList<QAction *> &actions, const QPoint &globalPosition)
 {
     QMenu menu(list);
-    for (QAction *action : actions)
-    {
+    for (QAction *action : actions) {
         if (action)
             menu.addAction(action);
         else
@@ -62,8 +61,7 @@ QList<QAction *> _QListWidget::MenuActionsAt(const QPoint &position)
 {
     m_pContextItem = itemAt(position);
     QList<QAction *> actions;
-    if (m_pContextItem)
-    {
+    if (m_pContextItem) {
         const bool checked = m_pContextItem->data(Qt::CheckStateRole).toInt() == Qt::Checked;
         actions << (checked ? m_pDeactivateAct : m_pActivateAct) << nullptr;
     }
@@ -85,17 +83,13 @@ void _QListWidget::contextMenuEvent(QContextMenuEvent *event)
 void _QListWidget::contextClick()
 {
     QObject *action = sender();
-    if (action == m_pActivateAct)
-    {
+    if (action == m_pActivateAct) {
         if (m_pContextItem)
             m_pContextItem->setData(Qt::CheckStateRole, Qt::Checked);
-    }
-    else if (action == m_pDeactivateAct)
-    {
+    } else if (action == m_pDeactivateAct) {
         if (m_pContextItem)
             m_pContextItem->setData(Qt::CheckStateRole, Qt::Unchecked);
-    }
-    else if (action == m_pFilterAllActivateAct)
+    } else if (action == m_pFilterAllActivateAct)
         emit contextFilterAllActivate();
     else if (action == m_pFilterAllToggleAct)
         emit contextFilterAllToggle();
@@ -128,13 +122,10 @@ void _QListWidget::MoveContextItem(bool toTop)
     {
         const QSignalBlocker blocker(this);
         QListWidgetItem *moved = takeItem(row);
-        if (toTop)
-        {
+        if (toTop) {
             insertItem(0, moved);
             setCurrentRow(0);
-        }
-        else
-        {
+        } else {
             addItem(moved);
             setCurrentRow(count() - 1);
         }
@@ -155,8 +146,7 @@ void _QListWidget::FinishReorder(const QList<QListWidgetItem *> &before)
 {
     OldIndexList.clear();
     bool changed = false;
-    for (int i = 0; i < count(); ++i)
-    {
+    for (int i = 0; i < count(); ++i) {
         const qsizetype j = before.indexOf(item(i));
         // An item the move did not know (a drop from elsewhere) keeps its row.
         OldIndexList.append(static_cast<unsigned int>(j < 0 ? i : j));
@@ -240,8 +230,7 @@ QList<QAction *> OrvPostProcessListWidget::MenuActionsAt(const QPoint &position)
         {m_pFilterSmoothAct, m_pDock ? m_pDock->m_pFilterSmoothButton : nullptr, "Smooth"},
         {m_pFilterArtisticAct, m_pDock ? m_pDock->m_pFilterArtisticButton : nullptr, "Artistic"},
     };
-    for (const auto &category : categories)
-    {
+    for (const auto &category : categories) {
         const bool on = category.toggle && category.toggle->isChecked();
         const QString name = QStringLiteral("FilterList%1%2")
                                  .arg(QLatin1String(category.part), on ? QStringLiteral("Active")

@@ -183,8 +183,7 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     // the registry prints the documents' lines and the two timing lines.
     const SAddonDefinitionSource &source = AddonSource();
     std::function<QString(int)> addonXmlName;
-    if (source.xmlName)
-    {
+    if (source.xmlName) {
         addonXmlName = [&source](int addon) -> QString {
             const QString name = source.xmlName(addon);
             if (name.isEmpty())
@@ -293,14 +292,11 @@ void OrvPostProcessingDockWidget::InitializeEditingMode()
 void OrvPostProcessingDockWidget::modeButtonClicked()
 {
     QObject *button = sender();
-    if (button && button == m_pExpertModeButton)
-    {
+    if (button && button == m_pExpertModeButton) {
         m_pExpertModeButton->setChecked(true);
         if (m_pFinishModeButton)
             m_pFinishModeButton->setChecked(false);
-    }
-    else if (button && button == m_pFinishModeButton)
-    {
+    } else if (button && button == m_pFinishModeButton) {
         if (m_pExpertModeButton)
             m_pExpertModeButton->setChecked(false);
         m_pFinishModeButton->setChecked(true);
@@ -332,8 +328,7 @@ void OrvPostProcessingDockWidget::SetupDockWidgetByMode()
                              m_pStructureGroupBox, m_pOptimizeGroupBox})
         if (panel)
             panel->hide();
-    if (m_pExpertModeButton && m_pExpertModeButton->isChecked())
-    {
+    if (m_pExpertModeButton && m_pExpertModeButton->isChecked()) {
         if (m_pChosenGroupBox)
             m_pChosenGroupBox->show();
         if (m_pParameterStack)
@@ -342,8 +337,7 @@ void OrvPostProcessingDockWidget::SetupDockWidgetByMode()
             if (panel)
                 panel->hide();
     }
-    if (m_pFinishModeButton && m_pFinishModeButton->isChecked())
-    {
+    if (m_pFinishModeButton && m_pFinishModeButton->isChecked()) {
         if (m_pChosenGroupBox)
             m_pChosenGroupBox->hide();
         if (m_pParameterStack)
@@ -365,8 +359,7 @@ void OrvPostProcessingDockWidget::SetupDockWidgetByMode()
 
 int OrvPostProcessingDockWidget::FindOperatorListItemIdx(unsigned int id) const
 {
-    for (int i = 0; i < m_pOperatorListItems.size(); ++i)
-    {
+    for (int i = 0; i < m_pOperatorListItems.size(); ++i) {
         const QListWidgetItem *item = m_pOperatorListItems[i];
         if (item && item->data(Qt::UserRole).toUInt() == id)
             return i;
@@ -580,8 +573,7 @@ void OrvPostProcessingDockWidget::SetPercentiles(float p05, float p50, float p95
 
 void OrvPostProcessingDockWidget::SetPSFSourcePicture(const QImage &picture)
 {
-    if (!OnGuiThread())
-    {
+    if (!OnGuiThread()) {
         QMetaObject::invokeMethod(
             this, [this, picture]() { SetPSFSourcePicture(picture); }, Qt::QueuedConnection);
         return;
@@ -592,8 +584,7 @@ void OrvPostProcessingDockWidget::SetPSFSourcePicture(const QImage &picture)
 
 void OrvPostProcessingDockWidget::SetPSFResultPicture(const QImage &picture)
 {
-    if (!OnGuiThread())
-    {
+    if (!OnGuiThread()) {
         QMetaObject::invokeMethod(
             this, [this, picture]() { SetPSFResultPicture(picture); }, Qt::QueuedConnection);
         return;

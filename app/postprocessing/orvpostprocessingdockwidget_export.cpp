@@ -45,8 +45,7 @@ const SExportButton kExportButtons[] = {
 
 void OrvPostProcessingDockWidget::InitializeExportArea()
 {
-    for (const SExportButton &row : kExportButtons)
-    {
+    for (const SExportButton &row : kExportButtons) {
         QPushButton *button =
             ExportArea::CreateButton(m_pTitleBarWidget, row.icon, tr(row.text), tr(row.tooltip), row.height);
         connect(button, &QPushButton::clicked, this, row.slot);

@@ -69,12 +69,10 @@ std::vector<SFilmEntry> ReadFilmTypeFile(const QString &path)
         return entries;
     QXmlStreamReader xml(&file);
     bool rootSeen = false;
-    while (!xml.atEnd())
-    {
+    while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
-        if (!rootSeen)
-        {
+        if (!rootSeen) {
             // The root's name is not checked, and it is no candidate itself.
             rootSeen = true;
             continue;
@@ -94,14 +92,12 @@ std::vector<SFilmEntry> ReadFilmTypeFile(const QString &path)
         SFilmEntry entry;
         entry.name = attributes.value(QLatin1String("name")).toString();
         entry.separator = entry.name.contains(QLatin1String("Separator"));
-        if (!entry.separator)
-        {
+        if (!entry.separator) {
             entry.record = ReadRecord(attributes);
         }
         entries.push_back(std::move(entry));
     }
-    if (xml.hasError())
-    {
+    if (xml.hasError()) {
         std::printf("ERROR in filmtypes.xml: %s at line %lld column %lld\n", qPrintable(xml.errorString()),
                     static_cast<long long>(xml.lineNumber()), static_cast<long long>(xml.columnNumber()));
         std::fflush(stdout);
@@ -161,10 +157,8 @@ void OrvPostProcessingDockWidget::InitializeFilmtypes()
     m_pFilmTypComboBox = new GUI::CComboBox(this);
     m_pFilmTypComboBox->setToolTip(tooltip(QT_TR_NOOP("Tooltip Filmtyp")));
     QVector<SFilmTypeRecord> table;
-    for (const SFilmEntry &entry : ReadFilmTypeFile(FilmTypeFile()))
-    {
-        if (entry.separator)
-        {
+    for (const SFilmEntry &entry : ReadFilmTypeFile(FilmTypeFile())) {
+        if (entry.separator) {
             m_pFilmTypComboBox->insertSeparator(m_pFilmTypComboBox->count());
             continue;
         }
@@ -262,8 +256,7 @@ void OrvPostProcessingDockWidget::handleFilmTypIndexChanged()
         m_pFilmTypResetButton->setEnabled(filmType != 0);
     if (m_pFilmTypIntensitySlider)
         m_pFilmTypIntensitySlider->SetValueF(1.0f);
-    if (m_pFilmTypGrainingSlider)
-    {
+    if (m_pFilmTypGrainingSlider) {
         float graining = kDefaultGraining;
         {
             QMutexLocker lock(&m_SnapshotMutex);

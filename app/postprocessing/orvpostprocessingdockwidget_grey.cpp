@@ -92,8 +92,7 @@ void OrvPostProcessingDockWidget::InitializeGreyConversion()
     m_pGreyScaleSaturationSlider->SetToCenterValue();
     m_pGreyScaleSaturationSlider->SetKeyInterval(400.0);
 
-    for (OrvSlider *slider : {m_pGreyScaleColorSlider, m_pGreyScaleSaturationSlider})
-    {
+    for (OrvSlider *slider : {m_pGreyScaleColorSlider, m_pGreyScaleSaturationSlider}) {
         connect(slider, &OrvSlider::valueUpdated, this, &OrvPostProcessingDockWidget::GreyScaleChanged);
         area->addWidget(slider);
     }
@@ -128,8 +127,7 @@ void OrvPostProcessingDockWidget::farbfilterButtonClicked()
     for (size_t i = 0; i < m_pFarbfilterButtons.size(); ++i)
         if (button && button == m_pFarbfilterButtons[i])
             filter = &kFarbfilters[i];
-    if (filter && m_pGreyScaleColorSlider && m_pGreyScaleSaturationSlider)
-    {
+    if (filter && m_pGreyScaleColorSlider && m_pGreyScaleSaturationSlider) {
         m_pGreyScaleColorSlider->SetValueF(filter->colour);
         m_pGreyScaleSaturationSlider->SetValueF(filter->saturation);
     }
@@ -143,8 +141,7 @@ void OrvPostProcessingDockWidget::GreyScaleChanged()
     const float saturation = GetGreyScaleSaturationValue();
     if (g_pOrvPresetsDockWidget)
         g_pOrvPresetsDockWidget->SetAllGreyScale(colour, saturation);
-    if (m_pPostProcessing)
-    {
+    if (m_pPostProcessing) {
         m_pPostProcessing->SetGreyScaleColor(colour);
         m_pPostProcessing->SetGreyScaleSaturation(saturation);
     }

@@ -120,8 +120,7 @@ void OrvPostProcessingDockWidget::InitializeTonemappingPostprocessList(QWidget *
     QPushButton **toggles[] = {&m_pFilterEnhanceButton, &m_pFilterGeometryButton, &m_pFilterExposureButton,
                                &m_pFilterColorizeButton, &m_pFilterSmoothButton,  &m_pFilterArtisticButton,
                                &m_pFilterPanoramaButton};
-    for (int k = 0; k < 7; ++k)
-    {
+    for (int k = 0; k < 7; ++k) {
         QPushButton *button = FilterButton(this, row, nullptr, tr(categoryTips[k]), true);
         const QColor &colour = s_PPOperatorColors[static_cast<size_t>(k + 1)];
         button->setStyleSheet(QString::asprintf("QPushButton { background: rgba(%i,%i,%i,%i); }", colour.red(),
@@ -161,8 +160,7 @@ void OrvPostProcessingDockWidget::InitializeFilterStack(QWidget *mainWindow)
         {&m_pChosenOnlyThisButton, "StacklistOnlythis", QT_TR_NOOP("nur selektierten Filter einschalten")},
         {&m_pChosenAllInactiveButton, "StacklistAllInActive", QT_TR_NOOP("alle gewählten Filter deaktivieren")},
     };
-    for (const auto &a : activation)
-    {
+    for (const auto &a : activation) {
         auto *button = new QPushButton(this);
         button->setCheckable(false);
         button->setFixedSize(18, 18);
@@ -192,8 +190,7 @@ void OrvPostProcessingDockWidget::InitializeFilterStack(QWidget *mainWindow)
     if (m_pPostProcessCollapsible)
         connect(m_pPostProcessCollapsible, &OrvCollapsible::collapse, this,
                 &OrvPostProcessingDockWidget::removeFilterButtonMargins);
-    if (m_pPostProcessList)
-    {
+    if (m_pPostProcessList) {
         const struct
         {
             void (OrvPostProcessListWidget::*signal)();
@@ -233,23 +230,20 @@ void OrvPostProcessingDockWidget::InitializeFilterStack(QWidget *mainWindow)
     connect(chosen, &_QListWidget::contextFilterAllDeactivate, m_pChosenAllInactiveButton, &QPushButton::click);
 
     for (QPushButton *button :
-         {m_pChosenAllActiveButton, m_pChosenUpToThisButton, m_pChosenOnlyThisButton, m_pChosenAllInactiveButton})
-    {
+         {m_pChosenAllActiveButton, m_pChosenUpToThisButton, m_pChosenOnlyThisButton, m_pChosenAllInactiveButton}) {
         connect(button, &QPushButton::clicked, this, &OrvPostProcessingDockWidget::choosenFilterButtonClicked);
         ConnectHighlight(button, SIGNAL(clicked()), mainWindow);
     }
     for (QPushButton *button : {m_pFilterAllButton, m_pFilterEnhanceButton, m_pFilterGeometryButton,
                                 m_pFilterExposureButton, m_pFilterColorizeButton, m_pFilterSmoothButton,
-                                m_pFilterArtisticButton, m_pFilterPanoramaButton, m_pFilterNoneButton})
-    {
+                                m_pFilterArtisticButton, m_pFilterPanoramaButton, m_pFilterNoneButton}) {
         if (!button)
             continue;
         connect(button, &QPushButton::clicked, this, &OrvPostProcessingDockWidget::filterButtonClicked);
         ConnectHighlight(button, SIGNAL(clicked()), mainWindow);
     }
     for (QListWidget *list : {static_cast<QListWidget *>(m_pTonemappingList),
-                              static_cast<QListWidget *>(m_pPostProcessList), static_cast<QListWidget *>(chosen)})
-    {
+                              static_cast<QListWidget *>(m_pPostProcessList), static_cast<QListWidget *>(chosen)}) {
         if (!list)
             continue;
         ConnectHighlight(list, SIGNAL(itemClicked(QListWidgetItem *)), mainWindow);
@@ -296,8 +290,7 @@ bool OrvPostProcessingDockWidget::caseInsensitiveLessThan(const QString &a, cons
 void OrvPostProcessingDockWidget::AddEffectsToListWidgets()
 {
     const QStringList &categories = m_OperatorDefinitions.CategoryList();
-    for (const QString &category : categories)
-    {
+    for (const QString &category : categories) {
         QList<QListWidgetItem *> items;
         for (int index : m_OperatorDefinitions.CategoryOperators(category))
             if (index >= 0 && index < m_pOperatorListItems.size())
@@ -311,13 +304,10 @@ void OrvPostProcessingDockWidget::AddEffectsToListWidgets()
                                 : static_cast<QListWidget *>(m_pPostProcessList);
         if (!list)
             continue;
-        for (const QString &name : names)
-        {
+        for (const QString &name : names) {
             // Items of equal names: each goes once, in registration order.
-            for (int i = 0; i < items.size(); ++i)
-            {
-                if (items[i] && items[i]->data(Qt::DisplayRole).toString() == name)
-                {
+            for (int i = 0; i < items.size(); ++i) {
+                if (items[i] && items[i]->data(Qt::DisplayRole).toString() == name) {
                     list->addItem(items[i]);
                     items[i] = nullptr;
                     break;
@@ -343,8 +333,7 @@ void OrvPostProcessingDockWidget::updateListHeader()
 {
     if (m_pTonemappingCollapsible && m_pTonemappingList)
         m_pTonemappingCollapsible->SetHeader(tr("Tonemapping") + QStringLiteral(" (%1)").arg(m_pTonemappingList->count()));
-    if (m_pPostProcessCollapsible && m_pPostProcessList)
-    {
+    if (m_pPostProcessCollapsible && m_pPostProcessList) {
         int shown = 0;
         for (int i = 0; i < m_pPostProcessList->count(); ++i)
             if (!m_pPostProcessList->item(i)->isHidden())
@@ -352,8 +341,7 @@ void OrvPostProcessingDockWidget::updateListHeader()
         m_pPostProcessCollapsible->SetHeader(tr("Post-Processing Filter") +
                                              QStringLiteral(" (%1/%2)").arg(shown).arg(m_pPostProcessList->count()));
     }
-    if (m_pChosenGroupBox && m_pChosenFilterList)
-    {
+    if (m_pChosenGroupBox && m_pChosenFilterList) {
         int checked = 0;
         for (int i = 0; i < m_pChosenFilterList->count(); ++i)
             if (RowChecked(m_pChosenFilterList->item(i)))
@@ -414,8 +402,7 @@ void OrvPostProcessingDockWidget::radiusDisplayClicked()
 void OrvPostProcessingDockWidget::filterButtonClicked()
 {
     QObject *button = sender();
-    if (button && (button == m_pFilterAllButton || button == m_pFilterNoneButton))
-    {
+    if (button && (button == m_pFilterAllButton || button == m_pFilterNoneButton)) {
         const bool on = button == m_pFilterAllButton;
         for (QPushButton *toggle : {m_pFilterEnhanceButton, m_pFilterGeometryButton, m_pFilterExposureButton,
                                     m_pFilterColorizeButton, m_pFilterSmoothButton, m_pFilterArtisticButton})
@@ -433,8 +420,7 @@ void OrvPostProcessingDockWidget::updateFilterList()
                                     m_pFilterColorizeButton, m_pFilterSmoothButton,   m_pFilterArtisticButton};
     const QVector<SOperator> &templates = m_OperatorDefinitions.OperatorTemplates();
     const bool panoramaOnly = m_pFilterPanoramaButton && m_pFilterPanoramaButton->isChecked();
-    for (int row = 0; row < m_pPostProcessList->count(); ++row)
-    {
+    for (int row = 0; row < m_pPostProcessList->count(); ++row) {
         QListWidgetItem *item = m_pPostProcessList->item(row);
         const QVariant data = item->data(Qt::BackgroundRole);
         const QColor colour = data.canConvert<QColor>() ? data.value<QColor>() : QColor();

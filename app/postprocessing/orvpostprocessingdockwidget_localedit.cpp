@@ -213,15 +213,13 @@ void OrvPostProcessingDockWidget::SetStencilPainterWindow(StencilPainterWindow s
 
 void OrvPostProcessingDockWidget::FinishLocalEdit(bool previewBuffersBefore)
 {
-    if (COptions::getInstance()->m_bUsePreviewBuffers == previewBuffersBefore)
-    {
+    if (COptions::getInstance()->m_bUsePreviewBuffers == previewBuffersBefore) {
         UpdatePostProcessing(true, true);
         return;
     }
     // The preview's switch back recomputes; the preset must not take the
     // result for unchanged. Without a bound preset there is nothing to mark.
-    if (m_pPostProcessing)
-    {
+    if (m_pPostProcessing) {
         m_pPostProcessing->m_bParametersChanged = true;
         m_pPostProcessing->m_bNoPresetChange = true;
     }

@@ -57,8 +57,7 @@ int OrvPostProcessingDockWidget::GroupOfWidget(const SOperator &op, uint32_t eTy
     // edits the k-th group of that kind, and a group beyond the engine's
     // record never reaches a run, so no widget edits it.
     const int groups = std::min(op.ParameterCount(), static_cast<int>(SOperator::kMaxRecordGroups));
-    for (int g = 0; g < groups; ++g)
-    {
+    for (int g = 0; g < groups; ++g) {
         if (op.Parameters[static_cast<size_t>(g)].eType != eType)
             continue;
         if (k == 0)
@@ -77,23 +76,18 @@ void OrvPostProcessingDockWidget::choosenFilterButtonClicked()
     {
         const QSignalBlocker blocker(list);
         const int rows = list->count();
-        if (button == m_pChosenAllActiveButton || button == m_pChosenAllInactiveButton)
-        {
+        if (button == m_pChosenAllActiveButton || button == m_pChosenAllInactiveButton) {
             const Qt::CheckState state = button == m_pChosenAllActiveButton ? Qt::Checked : Qt::Unchecked;
             for (int i = 0; i < rows; ++i)
                 list->item(i)->setData(Qt::CheckStateRole, state);
-        }
-        else if (button == m_pChosenUpToThisButton)
-        {
+        } else if (button == m_pChosenUpToThisButton) {
             int last = 0;
             for (int i = 0; i < rows; ++i)
                 if (list->item(i)->isSelected())
                     last = i;
             for (int i = 0; i < rows; ++i)
                 list->item(i)->setData(Qt::CheckStateRole, i <= last ? Qt::Checked : Qt::Unchecked);
-        }
-        else if (button == m_pChosenOnlyThisButton)
-        {
+        } else if (button == m_pChosenOnlyThisButton) {
             for (int i = 0; i < rows; ++i)
                 list->item(i)->setData(Qt::CheckStateRole, list->item(i)->isSelected() ? Qt::Checked : Qt::Unchecked);
         }
@@ -132,8 +126,7 @@ void OrvPostProcessingDockWidget::selectOperator(int row)
         return;
     _QListWidget *list = m_pChosenFilterList;
     const bool expert = m_pExpertModeButton && m_pExpertModeButton->isChecked();
-    if (list->count() > 0 && row < list->count())
-    {
+    if (list->count() > 0 && row < list->count()) {
         const int page = PageOfRow(row);
         if (page >= 0 && m_pParameterStack)
             m_pParameterStack->setCurrentIndex(page);
@@ -143,8 +136,7 @@ void OrvPostProcessingDockWidget::selectOperator(int row)
             const QSignalBlocker blocker(list);
             list->setCurrentRow(row);
         }
-        if (page >= 0 && m_pPostProcessing && row < m_pPostProcessing->m_Operators.size())
-        {
+        if (page >= 0 && m_pPostProcessing && row < m_pPostProcessing->m_Operators.size()) {
             const SOperator &op = m_pPostProcessing->m_Operators[row];
             const SParameterSet &set = m_ParameterSets[page];
             auto values = [&op](uint32_t type, int k) -> const float * {
@@ -162,10 +154,8 @@ void OrvPostProcessingDockWidget::selectOperator(int row)
             } pointPickers[] = {
                 {&set.PositionPickers, ePOS, 1}, {&set.LinePickers, eLINE, 2},
                 {&set.SplinePickers, eSPLINE, 6}, {&set.GeometryPickers, eGEO, 128}};
-            for (const auto &kind : pointPickers)
-            {
-                for (int k = 0; k < kind.pickers->size(); ++k)
-                {
+            for (const auto &kind : pointPickers) {
+                for (int k = 0; k < kind.pickers->size(); ++k) {
                     const float *v = values(kind.type, k);
                     if (!v)
                         continue;
@@ -177,16 +167,13 @@ void OrvPostProcessingDockWidget::selectOperator(int row)
                         picker->RefreshComboBox();
                 }
             }
-            for (int k = 0; k < set.ColorPickers.size(); ++k)
-            {
-                if (const float *v = values(eCOLOR, k))
-                {
+            for (int k = 0; k < set.ColorPickers.size(); ++k) {
+                if (const float *v = values(eCOLOR, k)) {
                     set.ColorPickers[k]->SetColor(v[2], v[3], v[4]);
                     set.ColorPickers[k]->UpdateDisplay();
                 }
             }
-            for (int k = 0; k < set.ComboBoxes.size() && k < set.OpacitySpinBoxes.size(); ++k)
-            {
+            for (int k = 0; k < set.ComboBoxes.size() && k < set.OpacitySpinBoxes.size(); ++k) {
                 const float *v = values(eCOMBO, k);
                 if (!v)
                     continue;
@@ -194,8 +181,7 @@ void OrvPostProcessingDockWidget::selectOperator(int row)
                 const int mode = std::isfinite(v[0]) ? static_cast<int>(std::clamp(v[0], -1.0f, 1000.0f)) : 0;
                 {
                     const QSignalBlocker comboBlocker(combo);
-                    for (int i = 0; i < combo->count(); ++i)
-                    {
+                    for (int i = 0; i < combo->count(); ++i) {
                         combo->setCurrentIndex(i);
                         const QVariant data = combo->itemData(i, Qt::UserRole);
                         if (data.isValid() && data.toInt() == mode)
@@ -260,8 +246,7 @@ void OrvPostProcessingDockWidget::operatorOrderChanged()
 
 void OrvPostProcessingDockWidget::removeAllOperators()
 {
-    if (OrvOptionsWindow::SafetyPromptsWanted())
-    {
+    if (OrvOptionsWindow::SafetyPromptsWanted()) {
         OrvMessageBox box(this, QMessageBox::Question, tr("Alle Operatoren entfernen"),
                           tr("Sollen alle Operatoren aus der Liste entfernt werden?"), tr("Ja"), tr("Nein"));
         box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
@@ -277,8 +262,7 @@ void OrvPostProcessingDockWidget::clearOperatorList()
     if (!m_pChosenFilterList)
         return;
     const bool expert = m_pExpertModeButton && m_pExpertModeButton->isChecked();
-    for (int n = m_pChosenFilterList->count() - 1; n >= 0; --n)
-    {
+    for (int n = m_pChosenFilterList->count() - 1; n >= 0; --n) {
         delete m_pChosenFilterList->takeItem(n);
         if (m_pPostProcessing && n < m_pPostProcessing->m_Operators.size())
             m_pPostProcessing->m_Operators.removeAt(n);
@@ -295,8 +279,7 @@ void OrvPostProcessingDockWidget::clearOperatorList()
 void OrvPostProcessingDockWidget::sliderButtonPressed()
 {
     const COptions *options = COptions::getInstancePtr();
-    if (!options || !options->m_bUsePreviewBuffers)
-    {
+    if (!options || !options->m_bUsePreviewBuffers) {
         OrvMessageBox box(this, QMessageBox::Question, tr("Titel Echtzeit-Wiedergabe"),
                           tr("Message Echtzeit-Wiedergabe nur im Preview Mode"), tr("Ja"), tr("Nein"));
         box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
@@ -334,8 +317,7 @@ void OrvPostProcessingDockWidget::sliderButtonPressed()
         for (int k = 0; k < m_ParameterSets[page].TextureButtons.size(); ++k)
             if (m_ParameterSets[page].TextureButtons[k] == sender())
                 m = k;
-    if (m < 0 || m >= m_ParameterSets[page].Sliders.size())
-    {
+    if (m < 0 || m >= m_ParameterSets[page].Sliders.size()) {
         MP_UI_SetAnimMode(0);
         restoreEngine();
         return;
@@ -349,27 +331,23 @@ void OrvPostProcessingDockWidget::sliderButtonPressed()
     float phase = start;
     double frameSkip = 0.0;
     constexpr int kRounds = 1500;
-    for (int i = 0; i < kRounds; ++i)
-    {
+    for (int i = 0; i < kRounds; ++i) {
         QCoreApplication::processEvents();
         const bool last = i == kRounds - 1 || MP_UI_GetKeyPressedMode() != 0 || MP_UI_GetAnimMode() == 0;
         // A triangle sweep from the start over 0 to 1 and back.
         phase += 1.0f / 750.0f;
         const float value = phase <= 1.0f ? phase : phase <= 2.0f ? 2.0f - phase : phase <= 3.0f ? phase - 2.0f : phase;
         slider->SetValueF(value);
-        if (last)
-        {
+        if (last) {
             restoreEngine();
             MP_UI_SetAnimMode(0);
             if (MP_UI_GetKeyPressedMode() == 0)
                 slider->SetValueF(start);
             QCoreApplication::processEvents();
         }
-        if (frameSkip < 3.5 || last)
-        {
+        if (frameSkip < 3.5 || last) {
             const double frameStart = MP_UI_GetActualTime();
-            if (m_pPostProcessing && row < m_pPostProcessing->m_Operators.size())
-            {
+            if (m_pPostProcessing && row < m_pPostProcessing->m_Operators.size()) {
                 SOperator &op = m_pPostProcessing->m_Operators[row];
                 const int g = GroupOfWidget(op, eSLIDER, m);
                 if (g >= 0)
@@ -379,16 +357,13 @@ void OrvPostProcessingDockWidget::sliderButtonPressed()
             }
             frameSkip = MP_UI_CalcTimeDifference(frameStart);
             MP_UI_SetAnimModeFrameTime(static_cast<float>(frameSkip));
-            if (g_pOrvImagePreview)
-            {
+            if (g_pOrvImagePreview) {
                 const int shown = static_cast<int>(static_cast<float>(slider->minimum()) +
                                                    static_cast<float>(slider->maximum() - slider->minimum()) *
                                                        slider->GetValueF());
                 g_pOrvImagePreview->SetDisplayText(slider->GetName() + QLatin1Char(' ') + QString::number(shown) + unit);
             }
-        }
-        else
-        {
+        } else {
             frameSkip -= 3.5;
         }
         if (last)

@@ -142,8 +142,7 @@ void OrvPostProcessingDockWidget::InitializeOptimizerArea()
     m_pOptimizeAllInactiveButton->setToolTip(tooltip(QT_TR_NOOP("tooltip Optimize Alles abschalten")));
     connect(m_pOptimizeAllInactiveButton, &QPushButton::clicked, this,
             &OrvPostProcessingDockWidget::optimizeAllInActiveButtonClicked);
-    for (QPushButton *button : {m_pOptimizeAllActiveButton, m_pOptimizeAllInactiveButton})
-    {
+    for (QPushButton *button : {m_pOptimizeAllActiveButton, m_pOptimizeAllInactiveButton}) {
         button->setFixedHeight(20);
         button->setCheckable(true);
         button->setChecked(false);
@@ -162,8 +161,7 @@ void OrvPostProcessingDockWidget::InitializeOptimizerArea()
             &OrvPostProcessingDockWidget::optimizeOpacitySliderChanged);
     area->addWidget(m_pOptimizeOpacitySlider);
 
-    for (size_t k = 0; k < m_Optimizers.size(); ++k)
-    {
+    for (size_t k = 0; k < m_Optimizers.size(); ++k) {
         const SOptimizerRow &row = kOptimizerRows[k];
         SOptimizer &optimizer = m_Optimizers[k];
         optimizer.button = new QPushButton(GUI::ThemeIcon(QString::fromLatin1(row.icon)), tr(row.text), this);
@@ -345,8 +343,7 @@ void OrvPostProcessingDockWidget::optimizeAllInActiveButtonClicked()
 
 void OrvPostProcessingDockWidget::optimizeResetButtonClicked()
 {
-    if (OrvOptionsWindow::SafetyPromptsWanted())
-    {
+    if (OrvOptionsWindow::SafetyPromptsWanted()) {
         OrvMessageBox box(this, QMessageBox::Question, tr("Alle Trends löschen?"),
                           tr("Sollen alle Trends gelöscht werden?"), tr("Ja"), tr("Nein"));
         box.setStyleSheet(QString::fromLatin1(kQuestionButtonStyle));
@@ -362,8 +359,7 @@ void OrvPostProcessingDockWidget::OptimizeReset()
     // The program writes no such file; an older installation may have left
     // one. Without a per-user folder the name would point into the working
     // folder, which is not the program's to clean.
-    if (!m_strUserPath.isEmpty())
-    {
+    if (!m_strUserPath.isEmpty()) {
         const QString path = m_strUserPath + QStringLiteral("optimizer.ini");
         const QFileInfo file(path);
         if (file.isFile() || file.isSymLink())
@@ -392,8 +388,7 @@ void OrvPostProcessingDockWidget::optimizeTypBrowserButtonClicked()
     QPushButton *gamma = m_Optimizers[eOptimizeGamma].button;
     QPushButton *contrast = m_Optimizers[eOptimizeContrast].button;
     const bool switchOn = !gamma->isChecked() || !contrast->isChecked();
-    if (switchOn)
-    {
+    if (switchOn) {
         OrvMessageBox box(this, QMessageBox::Question, tr("Optimierungen einschalten?"),
                           tr("Für einen guten Vergleich der Voreinstellungen des Optimierungs-Assistenten sollten die "
                              "Tonwert- sowie die Klarheitsoptimierung aktiv sein. Wollen Sie diese Optimierungen "
@@ -410,15 +405,12 @@ void OrvPostProcessingDockWidget::optimizeTypBrowserButtonClicked()
     StopPresetPreviews();
     if (!previewBuffers)
         TogglePreviewModeButton();
-    if (switchOn)
-    {
-        if (!gamma->isChecked())
-        {
+    if (switchOn) {
+        if (!gamma->isChecked()) {
             gamma->setChecked(true);
             optimizeGammaButtonClicked();
         }
-        if (!contrast->isChecked())
-        {
+        if (!contrast->isChecked()) {
             contrast->setChecked(true);
             optimizeContrastButtonClicked();
         }

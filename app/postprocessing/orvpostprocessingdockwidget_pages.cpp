@@ -87,16 +87,14 @@ void OrvPostProcessingDockWidget::AddElement(int index, const SOperatorElement &
         picker->setFixedWidth(kPageWidgetWidth);
         layout->addWidget(picker);
         picker->setToolTip(tooltip);
-        if (!active)
-        {
+        if (!active) {
             picker->hide();
             picker->setEnabled(false);
         }
         return picker;
     };
 
-    switch (element.eKind)
-    {
+    switch (element.eKind) {
     case eElementCombo:
     {
         auto *row = new QHBoxLayout;
@@ -123,8 +121,7 @@ void OrvPostProcessingDockWidget::AddElement(int index, const SOperatorElement &
             combo->hide();
         connect(combo, &QComboBox::currentIndexChanged, this, &OrvPostProcessingDockWidget::parameterValueChanged);
 
-        if (active)
-        {
+        if (active) {
             auto *label = new QLabel(tr("Deckkraft"));
             label->setAlignment(kAlignRight);
             row->addWidget(label);
@@ -190,8 +187,7 @@ void OrvPostProcessingDockWidget::AddElement(int index, const SOperatorElement &
             {QT_TR_NOOP("Tooltip GeometryButtonClear Select"), "GeometryDelete", QSize(40, 32), kAlignRight,
              &set.GeometryClearButtons},
         };
-        for (const auto &b : buttons)
-        {
+        for (const auto &b : buttons) {
             auto *button = new QPushButton(page);
             button->setToolTip(GUI::RichToolTip(tr(b.tooltip)));
             button->setIcon(GUI::ThemeIcon(QLatin1String(b.icon)));
@@ -209,8 +205,7 @@ void OrvPostProcessingDockWidget::AddElement(int index, const SOperatorElement &
     {
         auto *row = new QHBoxLayout;
         layout->addLayout(row);
-        if (element.bHasTexture)
-        {
+        if (element.bHasTexture) {
             // The reader keeps the range within the engine's texture table.
             for (int slot = element.iMin; slot <= element.iMax; ++slot)
                 MP_UI_SetTextureNeeded(slot, 1);
@@ -290,8 +285,7 @@ void OrvPostProcessingDockWidget::FinishOperator(int index, const SOperatorDefin
     Q_UNUSED(index);
     if (!m_pBuildingPageLayout)
         return;
-    if (definition.ElementCount() == 0)
-    {
+    if (definition.ElementCount() == 0) {
         auto *label = new QLabel(tr("keine Parameter verfügbar"));
         m_pBuildingPageLayout->addWidget(label);
         label->setAlignment(kAlignLeft);

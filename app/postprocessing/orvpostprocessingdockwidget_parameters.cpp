@@ -130,8 +130,7 @@ void OrvPostProcessingDockWidget::FillLayerEffectComboBox(GUI::CComboBox *comboB
 {
     if (!comboBox)
         return;
-    for (const SBlendMode &mode : kBlendModes)
-    {
+    for (const SBlendMode &mode : kBlendModes) {
         if (!mode.text)
             comboBox->insertSeparator(comboBox->count());
         else
@@ -141,8 +140,7 @@ void OrvPostProcessingDockWidget::FillLayerEffectComboBox(GUI::CComboBox *comboB
 
 QString OrvPostProcessingDockWidget::LayerIconName(int index)
 {
-    switch (index)
-    {
+    switch (index) {
     case 0:
         return QStringLiteral("Layer_00_normal");
     case 1:
@@ -208,8 +206,7 @@ void OrvPostProcessingDockWidget::parameterValueChanged()
     bool changed = false;
     bool layerRow = false;
     int k = -1;
-    if ((k = IndexIn(set.Sliders, widget)) >= 0)
-    {
+    if ((k = IndexIn(set.Sliders, widget)) >= 0) {
         const int g = GroupOfWidget(op, eSLIDER, k);
         if (g < 0)
             return;
@@ -217,9 +214,7 @@ void OrvPostProcessingDockWidget::parameterValueChanged()
         const float value = set.Sliders[k]->GetValueF();
         changed = std::fabs(value - values[0]) >= 0.0002f;
         values[0] = value;
-    }
-    else
-    {
+    } else {
         // Pickers, in the order of their group kinds.
         const struct
         {
@@ -229,8 +224,7 @@ void OrvPostProcessingDockWidget::parameterValueChanged()
         } kinds[] = {{&set.PositionPickers, ePOS, 2},   {&set.LinePickers, eLINE, 4},
                      {&set.SplinePickers, eSPLINE, 12}, {&set.ColorPickers, eCOLOR, 5}};
         bool found = false;
-        for (const auto &kind : kinds)
-        {
+        for (const auto &kind : kinds) {
             if ((k = IndexIn(*kind.pickers, widget)) < 0)
                 continue;
             found = true;
@@ -245,13 +239,11 @@ void OrvPostProcessingDockWidget::parameterValueChanged()
             std::copy(fresh, fresh + SParameter::kValueCount, values);
             break;
         }
-        if (!found)
-        {
+        if (!found) {
             k = IndexIn(set.ComboBoxes, widget);
             if (k < 0)
                 k = IndexIn(set.OpacitySpinBoxes, widget);
-            if (k >= 0 && k < set.ComboBoxes.size() && k < set.OpacitySpinBoxes.size())
-            {
+            if (k >= 0 && k < set.ComboBoxes.size() && k < set.OpacitySpinBoxes.size()) {
                 found = true;
                 const int g = GroupOfWidget(op, eCOMBO, k);
                 if (g < 0)
@@ -266,8 +258,7 @@ void OrvPostProcessingDockWidget::parameterValueChanged()
                 layerRow = true;
             }
         }
-        if (!found)
-        {
+        if (!found) {
             if ((k = IndexIn(set.GeometryPickers, widget)) < 0)
                 return;
             const int g = GroupOfWidget(op, eGEO, k);
@@ -311,10 +302,8 @@ void OrvPostProcessingDockWidget::resetOperator(QListWidgetItem *item)
         return g < 0 ? nullptr : op.Parameters[static_cast<size_t>(g)].pfValues;
     };
 
-    for (int k = 0; k < set.Sliders.size(); ++k)
-    {
-        if (float *v = values(eSLIDER, k))
-        {
+    for (int k = 0; k < set.Sliders.size(); ++k) {
+        if (float *v = values(eSLIDER, k)) {
             v[0] = set.Sliders[k]->GetCenterValueF();
             set.Sliders[k]->SetResetToValueF(v[0]);
         }
@@ -329,10 +318,8 @@ void OrvPostProcessingDockWidget::resetOperator(QListWidgetItem *item)
                  {&set.SplinePickers, eSPLINE, 6},
                  {&set.ColorPickers, eCOLOR, 0},
                  {&set.GeometryPickers, eGEO, 128}};
-    for (const auto &kind : kinds)
-    {
-        for (int k = 0; k < kind.pickers->size(); ++k)
-        {
+    for (const auto &kind : kinds) {
+        for (int k = 0; k < kind.pickers->size(); ++k) {
             float *v = values(kind.type, k);
             if (!v)
                 continue;
@@ -347,8 +334,7 @@ void OrvPostProcessingDockWidget::resetOperator(QListWidgetItem *item)
             picker->UpdateDisplay();
         }
     }
-    for (int k = 0; k < set.ComboBoxes.size() && k < set.OpacitySpinBoxes.size(); ++k)
-    {
+    for (int k = 0; k < set.ComboBoxes.size() && k < set.OpacitySpinBoxes.size(); ++k) {
         float *v = values(eCOMBO, k);
         if (!v)
             continue;
@@ -376,8 +362,7 @@ QListWidgetItem *OrvPostProcessingDockWidget::addOperator(QListWidgetItem *item,
     auto *row = new QListWidgetItem(*item);
     row->setData(Qt::CheckStateRole, Qt::Checked);
     m_pChosenFilterList->addItem(row);
-    if (select)
-    {
+    if (select) {
         selectOperator(m_pChosenFilterList->count() - 1);
         if (m_pExpertModeButton && m_pExpertModeButton->isChecked() && m_pParameterStack)
             m_pParameterStack->setVisible(m_pChosenFilterList->count() > 0);
@@ -392,16 +377,14 @@ void OrvPostProcessingDockWidget::SetCurrentPostProcessing(CPostProcessing *post
     SetHighlighted(false);
     m_pPostProcessing = postProcessing;
     // The bound preset carries the panel's grey filter and film look.
-    if (postProcessing)
-    {
+    if (postProcessing) {
         postProcessing->SetGreyScaleColor(GetGreyScaleColorValue());
         postProcessing->SetGreyScaleSaturation(GetGreyScaleSaturationValue());
         postProcessing->SetFilmTyp(GetFilmType());
     }
     // The point-of-interest picker shows the photo in its own proportions;
     // it is drawn again only when a new series changed them.
-    if (m_pPOIPositionPicker && m_pPOIPositionPicker->m_pLabel)
-    {
+    if (m_pPOIPositionPicker && m_pPOIPositionPicker->m_pLabel) {
         const QSize before = m_pPOIPositionPicker->m_pLabel->size();
         m_pPOIPositionPicker->UpdateExposureSeries();
         if (m_pPOIPositionPicker->m_pLabel->size() != before)
@@ -415,17 +398,14 @@ void OrvPostProcessingDockWidget::SetCurrentPostProcessing(CPostProcessing *post
         const QSignalBlocker blocker(m_pChosenFilterList);
         m_pChosenFilterList->clear();
     }
-    if (postProcessing)
-    {
+    if (postProcessing) {
         QVector<SOperator> &operators = postProcessing->m_Operators;
-        for (int i = 0; i < operators.size(); ++i)
-        {
+        for (int i = 0; i < operators.size(); ++i) {
             QListWidgetItem *available = FindOperatorListItem(operators[i].uiID);
             // An operator no page declares still gets its row, so that row r
             // stays operator r; it has no page to edit.
             QListWidgetItem stranger;
-            if (!available)
-            {
+            if (!available) {
                 stranger.setData(Qt::DisplayRole, operators[i].strDisplayName.isEmpty() ? operators[i].strKernel
                                                                                        : operators[i].strDisplayName);
                 stranger.setData(Qt::UserRole, static_cast<uint>(operators[i].uiID));
@@ -433,23 +413,18 @@ void OrvPostProcessingDockWidget::SetCurrentPostProcessing(CPostProcessing *post
             }
             addOperator(available, i == operators.size() - 1);
         }
-        for (int j = 0; j < m_pChosenFilterList->count() && j < operators.size(); ++j)
-        {
+        for (int j = 0; j < m_pChosenFilterList->count() && j < operators.size(); ++j) {
             QListWidgetItem *row = m_pChosenFilterList->item(j);
             operators[j].strDisplayName = row->text();
-            if (!operators[j].bActive)
-            {
+            if (!operators[j].bActive) {
                 const QSignalBlocker blocker(m_pChosenFilterList);
                 row->setData(Qt::CheckStateRole, Qt::Unchecked);
             }
         }
-        for (const SParameterSet &set : m_ParameterSets)
-        {
+        for (const SParameterSet &set : m_ParameterSets) {
             for (const auto *pickers : {&set.PositionPickers, &set.LinePickers, &set.SplinePickers,
-                                        &set.GeometryPickers})
-            {
-                for (OrvPositionPicker *picker : *pickers)
-                {
+                                        &set.GeometryPickers}) {
+                for (OrvPositionPicker *picker : *pickers) {
                     picker->UpdateExposureSeries();
                     picker->SetPostProcessing(postProcessing);
                 }
@@ -520,8 +495,7 @@ void OrvPostProcessingDockWidget::layermodeTypBrowserButtonClicked()
     std::vector<std::unique_ptr<unsigned char[]>> tiles;
     std::vector<int> rowOfTile;
     QStringList names;
-    for (int j = 0; j < rows && static_cast<int>(tiles.size()) < AlgorithmBrowser::kMaxTiles; ++j)
-    {
+    for (int j = 0; j < rows && static_cast<int>(tiles.size()) < AlgorithmBrowser::kMaxTiles; ++j) {
         MP_UI_SetPreviewGenerationProgress(static_cast<float>(j + 1) / static_cast<float>(rows));
         if (combo->itemText(j).isEmpty())
             continue;
@@ -602,8 +576,7 @@ void OrvPostProcessingDockWidget::geometryButtonPressed()
     std::printf("corresponding GeometryPicker found\n");
     std::fflush(stdout);
 
-    switch (kind)
-    {
+    switch (kind) {
     case eEdit: {
         if (!m_fnShowGeometryPainter)
             return;
@@ -625,8 +598,7 @@ void OrvPostProcessingDockWidget::geometryButtonPressed()
         for (const SParameterSet &other : m_ParameterSets)
             for (QPushButton *paste : other.GeometryPasteButtons)
                 paste->setEnabled(true);
-        for (unsigned shape = 0; shape < 32; ++shape)
-        {
+        for (unsigned shape = 0; shape < 32; ++shape) {
             float *v = m_fGeometryClipboard + shape * 8;
             picker->GetGeometry(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], shape);
         }
@@ -636,8 +608,7 @@ void OrvPostProcessingDockWidget::geometryButtonPressed()
             !AskDockQuestion(this, tr("Geometrien einfügen"),
                              tr("Sollen alle Geometrien aus dem Zwischenspeicher eingefügt werden?")))
             return;
-        for (unsigned shape = 0; shape < 32; ++shape)
-        {
+        for (unsigned shape = 0; shape < 32; ++shape) {
             const float *v = m_fGeometryClipboard + shape * 8;
             picker->SetGeometry(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], shape);
         }
@@ -647,8 +618,7 @@ void OrvPostProcessingDockWidget::geometryButtonPressed()
     case eClear:
         if (!OrvOptionsWindow::SafetyPromptsWanted() ||
             AskDockQuestion(this, tr("Alle Geometrien löschen"),
-                            tr("Sollen alle Geometrien für diesen Effekt entfernt werden?")))
-        {
+                            tr("Sollen alle Geometrien für diesen Effekt entfernt werden?"))) {
             picker->ResetToDefaultValues(true);
             picker->ForceValueUpdate();
         }

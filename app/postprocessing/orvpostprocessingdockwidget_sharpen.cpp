@@ -164,12 +164,10 @@ void OrvPostProcessingDockWidget::SetSharpenRGBByButtonState()
                                                 m_pSharpenRGB3Button, m_pSharpenRGB4Button, m_pSharpenRGB5Button,
                                                 m_pSharpenRGB6Button, m_pSharpenRGB7Button, m_pSharpenRGB8Button,
                                                 m_pSharpenRGB9Button};
-    for (size_t i = 0; i < buttons.size(); ++i)
-    {
+    for (size_t i = 0; i < buttons.size(); ++i) {
         if (!IsChecked(buttons[i]))
             continue;
-        if (g_pOptionsWindow != nullptr)
-        {
+        if (g_pOptionsWindow != nullptr) {
             const SLuminanceWeights &w = kColourBasisWeights[i];
             g_pOptionsWindow->SetLuminanceRGBSliderValues(w.r, w.g, w.b);
         }
@@ -454,14 +452,11 @@ void OrvPostProcessingDockWidget::SharpenCatButtonClicked()
         return;
 
     SetSharpenPresetComboBoxByCategory();
-    if (IsRestoreSharpenCategoryValuesFilled())
-    {
+    if (IsRestoreSharpenCategoryValuesFilled()) {
         RestoreSharpenCategoryValues();
         if (newlyChecked == 1)
             SharpenRecalcImage();
-    }
-    else if (m_pSharpenPresetComboBox != nullptr)
-    {
+    } else if (m_pSharpenPresetComboBox != nullptr) {
         // Selecting the first preset through the combo box applies it and
         // recomputes; on the category already shown nothing changes.
         if (newlyChecked == 1)
@@ -470,8 +465,7 @@ void OrvPostProcessingDockWidget::SharpenCatButtonClicked()
             SharpenPresetComboBoxToIndex(1);
     }
 
-    if (IsChecked(m_pSharpenPresetCat7Button))
-    {
+    if (IsChecked(m_pSharpenPresetCat7Button)) {
         SetShown(m_pSharpenCat1AutoButton, false);
         SetShown(m_pSharpenCat2AutoButton, false);
         SetShown(m_pSharpenCat3AutoButton, false);

@@ -64,14 +64,12 @@ OrvPostProcessingDockWidget::SSharpenAutoChoice OrvPostProcessingDockWidget::Sha
     // Only the haze category's rule does without the blur estimate; a failed
     // estimate must not read as a sharp picture.
     const bool hazeOnly = method == 1 && category == 3;
-    if (!hazeOnly && (method >= 0 && method <= 2) && !(blur >= 0.0f && std::isfinite(blur)))
-    {
+    if (!hazeOnly && (method >= 0 && method <= 2) && !(blur >= 0.0f && std::isfinite(blur))) {
         Choice failed;
         failed.note = Note::eMeasureFailed;
         return failed;
     }
-    switch (method)
-    {
+    switch (method) {
     case 0:
         // Rows 3..6 hold "Schärfe leicht verbessern" .. "sehr stark" in the
         // categories where the button shows.
@@ -79,8 +77,7 @@ OrvPostProcessingDockWidget::SSharpenAutoChoice OrvPostProcessingDockWidget::Sha
     case 1:
         if (category == 3) // haze: the haze presets at rows 3..6
             return RowOrNote(Band(haze, kHazeLimits), 3, Note::eBrilliant);
-        if (category == 1)
-        {
+        if (category == 1) {
             // All presets: a sharp picture may still be hazy (rows 9..12);
             // otherwise haze and blur together choose among "Dunst &
             // Unschärfe" (rows 45..48). Beyond B = 0.1 more blur adds nothing.
@@ -116,14 +113,12 @@ void OrvPostProcessingDockWidget::SharpenAutoButtonClicked(int method)
     }
     const SSharpenAutoChoice choice = SharpenAutoChoice(method, CurrentSharpenCategoryIndex() + 1, blur, p5, p50, p95);
 
-    if (choice.note == ESharpenAutoNote::eNone)
-    {
+    if (choice.note == ESharpenAutoNote::eNone) {
         if (m_pSharpenPresetComboBox && choice.row < m_pSharpenPresetComboBox->count())
             m_pSharpenPresetComboBox->SetCurrentIndex(choice.row);
         return;
     }
-    if (choice.note == ESharpenAutoNote::eMeasureFailed)
-    {
+    if (choice.note == ESharpenAutoNote::eMeasureFailed) {
         OrvMessageBox box(this, QMessageBox::Warning, tr("Messung fehlgeschlagen"),
                           tr("Die Unschärfe des Fotos konnte nicht gemessen werden. Es wurde keine Einstellung "
                              "gewählt."),

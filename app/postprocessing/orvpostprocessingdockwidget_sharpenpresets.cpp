@@ -95,8 +95,7 @@ QVector<int> OrvPostProcessingDockWidget::SharpenComboLayout(int category)
     // Every category starts with the user's own values and the untouched
     // original in the method the category usually needs.
     QVector<int> rows{0};
-    switch (category)
-    {
+    switch (category) {
     case 1: // all presets
         rows << 1 << kSeparator;
         AppendRange(rows, 4, 8);
@@ -150,11 +149,9 @@ void OrvPostProcessingDockWidget::SetSharpenPresetComboBoxByCategory()
     // entry report apply nothing.
     m_pSharpenPresetComboBox->clear();
     const QVector<int> rows = SharpenComboLayout(CurrentSharpenCategoryIndex() + 1);
-    for (int row = 0; row < rows.size(); ++row)
-    {
+    for (int row = 0; row < rows.size(); ++row) {
         const int preset = rows[row];
-        if (preset == kSeparator)
-        {
+        if (preset == kSeparator) {
             m_pSharpenPresetComboBox->insertSeparator(row);
             continue;
         }

@@ -219,8 +219,7 @@ void OrvPostProcessingDockWidget::InitializeStructureDetection()
     };
 
     m_pStructureSeparator1 = newSeparator();
-    for (OrvSlider *&slider : m_pStructureSliders)
-    {
+    for (OrvSlider *&slider : m_pStructureSliders) {
         slider = newSlider(QStringLiteral(" "), "stop:0 #3f3f3f, stop:1 #bfbfbf", QT_TR_NOOP("tooltip Struktur Slider"));
         slider->SetValueF(1.0f);
     }
@@ -254,8 +253,7 @@ void OrvPostProcessingDockWidget::setStructureType(int type)
     for (QWidget *widget : {static_cast<QWidget *>(m_pStructureSeparator1), static_cast<QWidget *>(m_pStructureSeparator2),
                             static_cast<QWidget *>(m_pStructureSmoothingSlider)})
         widget->setVisible(chosen);
-    for (int k = 0; k < kStructureSliders; ++k)
-    {
+    for (int k = 0; k < kStructureSliders; ++k) {
         OrvSlider *slider = m_pStructureSliders[size_t(k)];
         slider->setVisible(k < entry.shownSliders);
         slider->SetName(tr(entry.sliders[k].name));
@@ -291,8 +289,7 @@ void OrvPostProcessingDockWidget::setStructureSliderValues(float smoothing, floa
 
 void OrvPostProcessingDockWidget::HandOverStructureData(int type, bool previews)
 {
-    if (g_pOrvPresetsDockWidget)
-    {
+    if (g_pOrvPresetsDockWidget) {
         g_pOrvPresetsDockWidget->SetAllStructureData(
             type, m_pStructureSmoothingSlider->GetValueF(), m_pStructureSliders[0]->GetValueF(),
             m_pStructureSliders[1]->GetValueF(), m_pStructureSliders[2]->GetValueF(),
@@ -312,8 +309,7 @@ void OrvPostProcessingDockWidget::structureTypButtonClicked()
     const int now = getStructureType();
     int clickedType = -1;
     int before = -1;
-    for (int type = 0; type < kStructureTypes; ++type)
-    {
+    for (int type = 0; type < kStructureTypes; ++type) {
         QPushButton *button = m_pStructureTypButtons[size_t(type)];
         if (button == clicked)
             clickedType = type;
@@ -324,8 +320,7 @@ void OrvPostProcessingDockWidget::structureTypButtonClicked()
         before = now;
 
     int type = now;
-    if (clicked != m_pStructureShowButton)
-    {
+    if (clicked != m_pStructureShowButton) {
         // Each type keeps the values its classes last had.
         for (int k = 0; k < kStructureSliders; ++k)
             m_fStructureValues[before][k] = m_pStructureSliders[size_t(k)]->GetValueF();

@@ -84,8 +84,7 @@ void OrvPostProcessingDockWidget::InitializeColorTones()
     m_pColorTonesResetButton = toneButton("FarbfilterToDefault", QT_TR_NOOP("Tooltip ColorTones Reset"));
     m_pColorTonesResetButton->setCheckable(false);
     m_pColorTonesResetButton->setEnabled(false);
-    for (size_t i = 0; i < m_pColorTonesButtons.size(); ++i)
-    {
+    for (size_t i = 0; i < m_pColorTonesButtons.size(); ++i) {
         m_pColorTonesButtons[i] = toneButton(kColorTones[i].icon, kColorTones[i].tooltip);
         m_pColorTonesButtons[i]->setCheckable(true);
     }
@@ -153,8 +152,7 @@ void OrvPostProcessingDockWidget::GetColorTonesColors(float *red, float *green, 
     HueColour(angle, tone);
     HueColour(opposite, other);
     float *outputs[6] = {red, green, blue, oppositeRed, oppositeGreen, oppositeBlue};
-    for (int c = 0; c < 3; ++c)
-    {
+    for (int c = 0; c < 3; ++c) {
         if (outputs[c])
             *outputs[c] = tone[c];
         if (outputs[c + 3])
@@ -187,16 +185,13 @@ void OrvPostProcessingDockWidget::colortonesButtonClicked()
             button->setChecked(false);
     const SColorTone reset = {nullptr, nullptr, 0.0f, 0.0f, 0.0f};
     const SColorTone *values = clicked && clicked == m_pColorTonesResetButton ? &reset : nullptr;
-    for (size_t i = 0; i < m_pColorTonesButtons.size(); ++i)
-    {
-        if (clicked && clicked == m_pColorTonesButtons[i])
-        {
+    for (size_t i = 0; i < m_pColorTonesButtons.size(); ++i) {
+        if (clicked && clicked == m_pColorTonesButtons[i]) {
             values = &kColorTones[i];
             m_pColorTonesButtons[i]->setChecked(true);
         }
     }
-    if (values && m_pColorTonesOpacitySlider && m_pColorTonesSaturationSlider && m_pColorTonesAngleSlider)
-    {
+    if (values && m_pColorTonesOpacitySlider && m_pColorTonesSaturationSlider && m_pColorTonesAngleSlider) {
         m_pColorTonesOpacitySlider->SetValueF(values->opacity);
         m_pColorTonesSaturationSlider->SetValueF(values->saturation);
         m_pColorTonesAngleSlider->SetValueF(values->angle);

@@ -84,8 +84,7 @@ int OrvPostProcessingDockWidget::RunVariantBrowser(OrvAlgorithmBrowser &browser,
     MP_UI_SetShowPreviewGenerationMode(1);
     MP_UI_SetPreviewGenerationProgressTime(0.0f);
     const double start = MP_UI_GetActualTime();
-    for (int k = 0; k < count && int(tiles.size()) < AlgorithmBrowser::kMaxTiles; ++k)
-    {
+    for (int k = 0; k < count && int(tiles.size()) < AlgorithmBrowser::kMaxTiles; ++k) {
         MP_UI_SetPreviewGenerationProgress(float(k + 1) / float(count));
         if (!select(k))
             continue;
@@ -111,8 +110,7 @@ int OrvPostProcessingDockWidget::RunVariantBrowser(OrvAlgorithmBrowser &browser,
             marked = index;
     }
     MP_UI_SetShowPreviewGenerationMode(0);
-    if (printTime)
-    {
+    if (printTime) {
         std::printf("Create Images: %lld ms\n", static_cast<long long>(MP_UI_CalcTimeDifference(start)));
         std::fflush(stdout);
     }

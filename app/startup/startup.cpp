@@ -76,8 +76,7 @@ int RunOpenCLCheck(const QString& strExecutableFolder)
     process.start();
     if (!process.waitForStarted())
         return -2;
-    if (!process.waitForFinished(kOpenCLCheckTimeoutMs))
-    {
+    if (!process.waitForFinished(kOpenCLCheckTimeoutMs)) {
         process.kill();
         process.waitForFinished();
         return -1;
@@ -156,8 +155,7 @@ QStringList AbsoluteArguments(int argc, char** argv)
 {
     const QDir caller = QDir::current();
     QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-    {
+    for (int i = 1; i < argc; ++i) {
         const QString strArgument = QFile::decodeName(argv[i]);
         if (strArgument.isEmpty() || strArgument == OrvMainWindow::RawDevelopmentSwitch())
             arguments << strArgument;
@@ -177,10 +175,8 @@ QStringList PathsToOpen(const QStringList& arguments, const OrvApplication* pApp
                                        ? QStringList{pApplication->openFile()}
                                        : arguments;
     QStringList paths;
-    for (const QString& strPath : candidates)
-    {
-        if (!strPath.contains(QLatin1Char('\n')))
-        {
+    for (const QString& strPath : candidates) {
+        if (!strPath.contains(QLatin1Char('\n'))) {
             paths << strPath;
             continue;
         }
@@ -247,8 +243,7 @@ void StartLogging()
     // their lines follow each other in the order in which they are flushed.
     filestr.clear();
     filestr.open(path.constData(), std::ios::out | std::ios::trunc);
-    if (filestr.is_open())
-    {
+    if (filestr.is_open()) {
         filestr.close();
         filestr.open(path.constData(), std::ios::out | std::ios::app);
     }
@@ -257,11 +252,9 @@ void StartLogging()
 
     std::fflush(stdout);
     const int iLogFd = filestr.is_open() ? ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
-    if (iLogFd >= 0)
-    {
+    if (iLogFd >= 0) {
         consolefd = ::dup(STDOUT_FILENO);
-        if (consolefd >= 0)
-        {
+        if (consolefd >= 0) {
             ::dup2(iLogFd, STDOUT_FILENO);
             // Line by line, so that the C stdio lines keep their place
             // between the std::cout lines.
@@ -277,8 +270,7 @@ void StopLogging()
         return;
     std::cout.flush();
     std::fflush(stdout);
-    if (consolefd >= 0)
-    {
+    if (consolefd >= 0) {
         ::dup2(consolefd, STDOUT_FILENO);
         ::close(consolefd);
         consolefd = -1;
@@ -312,8 +304,7 @@ bool OpenBrowserPage(const QString& strInstallationFolder, const std::function<v
     uint uiLoaded = 1;
     const QString strOemFile = StartupInfo::UserFolder() + QStringLiteral("oem.ini");
     CIniFile oem = ReadSettingsFile(strOemFile);
-    if (QFileInfo::exists(strOemFile))
-    {
+    if (QFileInfo::exists(strOemFile)) {
         uiLoaded = oem.Value(QStringLiteral("loaded")).toUInt() + 1;
         bOpen = uiLoaded <= 2;
     }
@@ -335,8 +326,7 @@ bool OpenBrowserPage(const QString& strInstallationFolder, const std::function<v
 void FreeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* pcMessage)
 {
     std::fputs("\n*** ", stdout);
-    if (fif != FIF_UNKNOWN)
-    {
+    if (fif != FIF_UNKNOWN) {
         const char* pcFormat = FreeImage_GetFormatFromFIF(fif);
         std::fputs(pcFormat ? pcFormat : "", stdout);
         std::fputs(" Format\n", stdout);
@@ -383,8 +373,7 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     const QString strApplicationId = StartupInfo::ApplicationId();
     const bool bInitializeAndExit = argc > 1 && QByteArray(argv[1]) == QByteArrayLiteral("-InitializeAndExit");
     std::unique_ptr<OrvApplication> pOwnApplication;
-    if (!QCoreApplication::instance())
-    {
+    if (!QCoreApplication::instance()) {
         // The initialise mode shows nothing; it must also run where there is
         // no display (an installer, a plug-in host).
         if (bInitializeAndExit && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -409,8 +398,7 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
 
     // 4. The plug-in exchange file, unless the first argument is something
     // other than the initialise switch.
-    if (argc < 2 || bInitializeAndExit)
-    {
+    if (argc < 2 || bInitializeAndExit) {
         step("plugin.ini");
         WritePluginIni(strExecutableFolder);
         step("Lightroom plug-in");
@@ -418,12 +406,10 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     }
 
     // 5. Initialise and exit: at most the language, then nothing more.
-    if (bInitializeAndExit)
-    {
+    if (bInitializeAndExit) {
         step("InitializeAndExit");
         const QString strLanguage = argc > 2 ? LanguageOfSwitch(QString::fromLocal8Bit(argv[2])) : QString();
-        if (!strLanguage.isEmpty())
-        {
+        if (!strLanguage.isEmpty()) {
             UpdateSettingsFile(COptions::LanguageIniPath(), {{"locale", strLanguage}});
         }
         step("release application object");
@@ -440,24 +426,20 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     // path list) and this process ends. A list too long for the block is
     // not cut (the cut path would name another file or none): nothing is
     // handed over, and the console says why.
-    if (pGuard && pGuard->isRunning())
-    {
+    if (pGuard && pGuard->isRunning()) {
         step("hand over");
         const QStringList listPaths = PathsToOpen(arguments, pApplication);
         const QString strMessage = OrvApplication::PathListText(listPaths);
         std::cout << "Application already running: terminating" << std::endl;
         const qsizetype iBytes = strMessage.toUtf8().size();
-        if (iBytes > pGuard->messageCapacity())
-        {
+        if (iBytes > pGuard->messageCapacity()) {
             const std::string refusal = "Not handed over: the " + std::to_string(listPaths.size())
                                         + " paths take " + std::to_string(iBytes)
                                         + " bytes, the running window takes at most "
                                         + std::to_string(pGuard->messageCapacity()) + "; nothing was opened";
             std::cout << refusal << std::endl;
             std::cerr << refusal << std::endl;
-        }
-        else
-        {
+        } else {
             std::cout << "SendMessage: " << strMessage.toStdString() << std::endl;
             pGuard->sendMessage(strMessage);
         }
@@ -527,8 +509,7 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
         iOpenCLMode = RunBesideEventLoop([] { return OpenCLManager::getInstance()->setupOpenCL(); });
     const int iOpenCLErrorFlag = iOpenCLMode != 0 ? 0 : kOpenCLErrorFlag;
     std::cout << "siErrorFlag: " << iOpenCLErrorFlag << std::endl;
-    if (iOpenCLMode == 0)
-    {
+    if (iOpenCLMode == 0) {
         std::cout << "OpenCL init failed" << std::endl;
         MP_UI_SetMaxMemAllocSize(2, 0);
         MP_UI_SetMaxMemAllocSize(3, 0);
@@ -550,8 +531,7 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     std::cout << "Argc: " << argc << " Argv: " << listPathsToOpen.join(QLatin1Char(' ')).toStdString() << std::endl;
 
     // 16. The main window. From here on file-open events go straight to it.
-    if (environment.bRegisterProjectType)
-    {
+    if (environment.bRegisterProjectType) {
         step("RegisterProjectExtension");
         RegisterProjectExtension();
     }

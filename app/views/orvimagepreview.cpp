@@ -55,8 +55,7 @@ OrvImagePreview::OrvImagePreview(QWidget *pParent, QToolBar *pToolBar, QToolBar 
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    if (pToolBar == nullptr)
-    {
+    if (pToolBar == nullptr) {
         pToolBar = new QToolBar(this);
         pToolBar->hide();
     }
@@ -155,8 +154,7 @@ OrvImagePreview::OrvImagePreview(QWidget *pParent, QToolBar *pToolBar, QToolBar 
         {&m_pRotateRightButton, "RotateRight", QT_TR_NOOP("90 Grad nach rechts drehen COLOR SILVER"),
          &OrvImagePreview::updateRotateRight},
     };
-    for (const SGeometryButton &entry : geometryButtons)
-    {
+    for (const SGeometryButton &entry : geometryButtons) {
         QAction *action = nullptr;
         *entry.ppButton = CreateButton(entry.pIcon, entry.pTooltip, pToolBar, &action);
         connect(*entry.ppButton, &QPushButton::clicked, this, entry.pSlot);
@@ -210,21 +208,18 @@ OrvImagePreview::OrvImagePreview(QWidget *pParent, QToolBar *pToolBar, QToolBar 
     // The file name and the camera come from the file: shown as written,
     // never as rich text (which would render markup and load images named
     // in it).
-    for (int i = 0; i < eStatusLabelCount; ++i)
-    {
+    for (int i = 0; i < eStatusLabelCount; ++i) {
         m_pStatusLabel[i] = new QLabel(statusRow);
         m_pStatusLabel[i]->setTextFormat(Qt::PlainText);
     }
-    for (EStatusLabel e : {eFileAndSize, eCamera})
-    {
+    for (EStatusLabel e : {eFileAndSize, eCamera}) {
         m_pStatusLabel[e]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_pStatusLabel[e]->setMinimumWidth(20);
         leftGroup->addWidget(m_pStatusLabel[e]);
     }
     m_pStatusLabel[ePositionCaption]->setMinimumWidth(20);
     m_pStatusLabel[ePosition]->setMinimumWidth(70);
-    for (EStatusLabel e : {ePositionCaption, ePosition, eRed, eGreen, eBlue, eSwatch})
-    {
+    for (EStatusLabel e : {ePositionCaption, ePosition, eRed, eGreen, eBlue, eSwatch}) {
         m_pStatusLabel[e]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (e >= eRed)
             m_pStatusLabel[e]->setFixedSize(25, 20);
@@ -286,8 +281,7 @@ void OrvImagePreview::SetPixmap(const QPixmap &pixmap)
     resizeLabel(false);
 
     // A recalculation or the before/after swap must not move the view.
-    if (m_pPreviewLabel->size() == oldSize)
-    {
+    if (m_pPreviewLabel->size() == oldSize) {
         m_pScrollArea->horizontalScrollBar()->setValue(oldX);
         m_pScrollArea->verticalScrollBar()->setValue(oldY);
     }
@@ -364,8 +358,7 @@ void OrvImagePreview::resizeLabel(bool bKeepScrollBarPos)
     m_pPreviewLabel->resize(newSize);
     // A hidden label gets its resize event only when shown; the scroll bars
     // need their new range now.
-    if (m_pPreviewLabel->testAttribute(Qt::WA_PendingResizeEvent))
-    {
+    if (m_pPreviewLabel->testAttribute(Qt::WA_PendingResizeEvent)) {
         QResizeEvent event(newSize, oldSize);
         QCoreApplication::sendEvent(m_pPreviewLabel, &event);
     }
@@ -438,14 +431,11 @@ void OrvImagePreview::wheelZoom(qint32 iDelta, QPoint iPos)
     const float n = float(iDelta) / 120.0f;
     const int value = GetZoomValue();
     int next = value;
-    if (n < 0.0f)
-    {
+    if (n < 0.0f) {
         next = int(float(value) * 0.9090909f);
         if (next == value)
             --next;
-    }
-    else if (n > 0.0f)
-    {
+    } else if (n > 0.0f) {
         next = int(float(value) * 1.101f);
         if (next == value)
             ++next;
@@ -485,11 +475,9 @@ void OrvImagePreview::MoveToPosition(float x, float y)
     QScrollBar *bars[2] = {m_pScrollArea->horizontalScrollBar(), m_pScrollArea->verticalScrollBar()};
     const int views[2] = {m_pScrollArea->width(), m_pScrollArea->height()};
     const float positions[2] = {x, y};
-    for (int i = 0; i < 2; ++i)
-    {
+    for (int i = 0; i < 2; ++i) {
         const float M = float(bars[i]->maximum());
-        if (M < 1.0f)
-        {
+        if (M < 1.0f) {
             bars[i]->setValue(0);
             continue;
         }
@@ -504,8 +492,7 @@ void OrvImagePreview::GetPosition(float *pX, float *pY)
     QScrollBar *bars[2] = {m_pScrollArea->horizontalScrollBar(), m_pScrollArea->verticalScrollBar()};
     const int views[2] = {m_pScrollArea->width(), m_pScrollArea->height()};
     float *outputs[2] = {pX, pY};
-    for (int i = 0; i < 2; ++i)
-    {
+    for (int i = 0; i < 2; ++i) {
         if (outputs[i] == nullptr)
             continue;
         const float M = float(bars[i]->maximum());

@@ -156,8 +156,7 @@ void _QPreviewLabel::UpdateLoupe(const QPoint &pixel, const QPoint &globalPos)
     uint32_t colors[iLOUPE_CELLS * iLOUPE_CELLS];
     std::vector<uint32_t> &target = LoupeTarget();
     if (LoupeColors(pixel, colors) &&
-        MP_UI_previewPixelGrid(iLOUPE_SIZE, iLOUPE_SIZE, iLOUPE_CELLS, iLOUPE_CELLS, colors, target.data()) == 0)
-    {
+        MP_UI_previewPixelGrid(iLOUPE_SIZE, iLOUPE_SIZE, iLOUPE_CELLS, iLOUPE_CELLS, colors, target.data()) == 0) {
         const QImage grid(reinterpret_cast<const uchar *>(target.data()), iLOUPE_SIZE, iLOUPE_SIZE,
                           iLOUPE_SIZE * 4, QImage::Format_ARGB32);
         m_pLoupe->setPixmap(QPixmap::fromImage(grid));
@@ -168,16 +167,13 @@ void _QPreviewLabel::UpdateLoupe(const QPoint &pixel, const QPoint &globalPos)
 void _QPreviewLabel::mouseMoveEvent(QMouseEvent *pEvent)
 {
     QPoint pixel;
-    if (PicturePixel(pEvent->position().toPoint(), pixel))
-    {
+    if (PicturePixel(pEvent->position().toPoint(), pixel)) {
         emit moveSignal(pixel, PictureColor(pixel));
         if (ColorPickRunning())
             UpdateLoupe(pixel, pEvent->globalPosition().toPoint());
         else
             m_pLoupe->hide();
-    }
-    else
-    {
+    } else {
         m_pLoupe->hide();
     }
     // Passed on so that the view pans while a button is held.
@@ -235,8 +231,7 @@ void _QPreviewLabel::PaintInset(QPainter &painter)
     const bool larger = lw > aw || lh > ah;
     const bool wanted = m_bInsetShown || (m_pScrollArea && (m_pScrollArea->m_bLeftButton ||
                                                              m_pScrollArea->m_iDragDistance2 > 24));
-    if (!m_pScrollArea || !m_pScrollArea->m_bButtonHeld || !larger || !wanted)
-    {
+    if (!m_pScrollArea || !m_pScrollArea->m_bButtonHeld || !larger || !wanted) {
         m_bInsetShown = false;
         return;
     }
@@ -255,8 +250,7 @@ void _QPreviewLabel::PaintInset(QPainter &painter)
 
     // Rescaling the whole picture on every move of a drag is slow for large
     // pictures, so the navigator picture is kept until the picture or its size changes.
-    if (m_InsetCache.isNull() || m_InsetCacheSize != inset)
-    {
+    if (m_InsetCache.isNull() || m_InsetCacheSize != inset) {
         m_InsetCache = shown.scaled(2 * iw, 2 * ih, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                            .scaled(iw, ih, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         m_InsetCacheSize = inset;
@@ -323,8 +317,7 @@ void _QPreviewLabel::PaintOverlay(QPainter &painter)
         {OverlayRemaining(p, t), 11, QColor(255, 255, 255), 114},
     };
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const SLine &line : lines)
-    {
+    for (const SLine &line : lines) {
         if (line.text.isEmpty())
             continue;
         painter.setFont(QFont("Arial", line.points));
@@ -348,8 +341,7 @@ void _QScrollArea::mousePressEvent(QMouseEvent *pEvent)
     m_bLeftButton = pEvent->button() == Qt::LeftButton;
     m_iScrollStartX = horizontalScrollBar()->value();
     m_iScrollStartY = verticalScrollBar()->value();
-    if (!m_bButtonHeld)
-    {
+    if (!m_bButtonHeld) {
         m_bButtonHeld = true;
         update();
         if (widget())
@@ -362,8 +354,7 @@ void _QScrollArea::mousePressEvent(QMouseEvent *pEvent)
 
 void _QScrollArea::mouseMoveEvent(QMouseEvent *pEvent)
 {
-    if (QGuiApplication::overrideCursor() == nullptr)
-    {
+    if (QGuiApplication::overrideCursor() == nullptr) {
         const QPoint now = pEvent->position().toPoint();
         const int dx = m_PressPos.x() - now.x();
         const int dy = m_PressPos.y() - now.y();
@@ -376,8 +367,7 @@ void _QScrollArea::mouseMoveEvent(QMouseEvent *pEvent)
 void _QScrollArea::mouseReleaseEvent(QMouseEvent *pEvent)
 {
     setCursor(OrvCursor::OpenHand);
-    if (m_bButtonHeld)
-    {
+    if (m_bButtonHeld) {
         m_bButtonHeld = false;
         update();
         if (widget())

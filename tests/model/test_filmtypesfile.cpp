@@ -51,8 +51,7 @@ const SField kFields[] = {
 double Value(const SElement &e, const char *field, bool *ok)
 {
     auto it = e.attributes.find(field);
-    if (it == e.attributes.end())
-    {
+    if (it == e.attributes.end()) {
         *ok = false;
         return 0.0;
     }
@@ -76,15 +75,13 @@ TEST(FilmTypesFile, FirstEntryIsTheNeutralOneAndNamesAreDistinct)
     const std::vector<const SElement *> records = FilmTypes();
     ASSERT_FALSE(records.empty());
     // Film type 0 applies nothing, so its row should say so with neutral values.
-    for (const SField &field : kFields)
-    {
+    for (const SField &field : kFields) {
         bool ok = false;
         EXPECT_DOUBLE_EQ(Value(*records.front(), field.name, &ok), field.neutral) << field.name;
         EXPECT_TRUE(ok) << field.name;
     }
     std::set<QString> names;
-    for (const SElement *e : records)
-    {
+    for (const SElement *e : records) {
         EXPECT_FALSE(e->Name().trimmed().isEmpty()) << "line " << e->line;
         EXPECT_TRUE(names.insert(e->Name()).second) << "duplicate name " << e->Name().toStdString();
     }
@@ -93,11 +90,9 @@ TEST(FilmTypesFile, FirstEntryIsTheNeutralOneAndNamesAreDistinct)
 TEST(FilmTypesFile, EveryFilmLookChangesThePicture)
 {
     const std::vector<const SElement *> records = FilmTypes();
-    for (size_t i = 1; i < records.size(); ++i)
-    {
+    for (size_t i = 1; i < records.size(); ++i) {
         int changed = 0;
-        for (const SField &field : kFields)
-        {
+        for (const SField &field : kFields) {
             if (std::string(field.name) == "grainstrength" || std::string(field.name) == "grainsize" ||
                 std::string(field.name).rfind("colorize_", 0) == 0)
                 continue;
@@ -110,8 +105,7 @@ TEST(FilmTypesFile, EveryFilmLookChangesThePicture)
 
 TEST(FilmTypesFile, BlackPointLiesBelowWhitePoint)
 {
-    for (const SElement *e : FilmTypes())
-    {
+    for (const SElement *e : FilmTypes()) {
         bool okBlack = false, okWhite = false;
         EXPECT_LT(Value(*e, "blackpoint", &okBlack), Value(*e, "whitepoint", &okWhite))
             << e->Name().toStdString();
@@ -134,8 +128,7 @@ TEST(FilmTypesFile, SeparatorsSplitTheListButNeverLead)
 TEST(FilmTypesFile, RecordsHoldTheAttributesInRecordOrder)
 {
     ASSERT_EQ(std::size(kFields), static_cast<size_t>(SFilmTypeRecord::eFieldCount));
-    for (int i = 0; i < SFilmTypeRecord::eFieldCount; ++i)
-    {
+    for (int i = 0; i < SFilmTypeRecord::eFieldCount; ++i) {
         EXPECT_STREQ(kFields[i].name, kFilmTypeFields[i].attribute) << i;
         EXPECT_FLOAT_EQ(kFilmTypeFields[i].neutral, static_cast<float>(kFields[i].neutral)) << kFields[i].name;
     }
@@ -146,11 +139,9 @@ TEST(FilmTypesFile, RecordsHoldTheAttributesInRecordOrder)
     for (int i = 0; i < SFilmTypeRecord::eFieldCount; ++i)
         EXPECT_FLOAT_EQ(neutral.values[static_cast<size_t>(i)], static_cast<float>(kFields[i].neutral))
             << kFields[i].name;
-    for (const SElement *e : FilmTypes())
-    {
+    for (const SElement *e : FilmTypes()) {
         const SFilmTypeRecord record = e->Record();
-        for (int i = 0; i < SFilmTypeRecord::eFieldCount; ++i)
-        {
+        for (int i = 0; i < SFilmTypeRecord::eFieldCount; ++i) {
             bool ok = false;
             EXPECT_FLOAT_EQ(record.values[static_cast<size_t>(i)], static_cast<float>(Value(*e, kFields[i].name, &ok)))
                 << e->Name().toStdString() << ": " << kFields[i].name;
@@ -165,8 +156,7 @@ class FilmTypeField : public ::testing::TestWithParam<SField>
 TEST_P(FilmTypeField, PresentAndWithinRangeInEveryRecord)
 {
     const SField &field = GetParam();
-    for (const SElement *e : FilmTypes())
-    {
+    for (const SElement *e : FilmTypes()) {
         bool ok = false;
         const double v = Value(*e, field.name, &ok);
         ASSERT_TRUE(ok) << e->Name().toStdString() << ": " << field.name << " missing or unreadable";

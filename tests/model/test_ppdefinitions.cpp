@@ -110,8 +110,7 @@ TEST(PPDefinitionsBuiltIn, RegistersEveryOperatorWithItsElementKinds)
     ASSERT_EQ(defs.OperatorCount(), 2);
     EXPECT_EQ(defs.KernelList(), QStringList({"MP_calcPixelTMfattal", "MP_calcPixelGradientSharpen"}));
     EXPECT_EQ(defs.CategoryList(), QStringList({"tonemapping", "enhance"}));
-    for (int i = 0; i < 2; ++i)
-    {
+    for (int i = 0; i < 2; ++i) {
         const SExpected &e = expected[i];
         SCOPED_TRACE(e.kernel);
         const SOperatorDefinition &d = defs.Definitions()[i];
@@ -119,11 +118,9 @@ TEST(PPDefinitionsBuiltIn, RegistersEveryOperatorWithItsElementKinds)
         EXPECT_EQ(d.strName, QString::fromUtf8(e.name));
         EXPECT_EQ(d.iType, e.type);
         EXPECT_EQ(d.iVersion, e.version);
-        for (int k = 0; k < eElementKindCount; ++k)
-        {
+        for (int k = 0; k < eElementKindCount; ++k) {
             EXPECT_EQ(d.Elements[k].size(), e.kinds[k]) << OperatorElementName(static_cast<EOperatorElementKind>(k));
-            for (const SOperatorElement &element : d.Elements[k])
-            {
+            for (const SOperatorElement &element : d.Elements[k]) {
                 EXPECT_TRUE(element.IsActive());
                 EXPECT_EQ(element.iVersion, 0);
             }
@@ -151,8 +148,7 @@ TEST(PPDefinitionsBuiltIn, RegistersEveryOperatorWithItsElementKinds)
     EXPECT_EQ(spline.uiCategory, 1u);
     EXPECT_EQ(spline.uiDefault, 1u);
     EXPECT_EQ(spline.uiColor, 0u);
-    for (int i = 0; i < 2; ++i)
-    {
+    for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(defs.Definitions()[i].Elements[eElementCombo][0].strTooltip,
                   QStringLiteral("tooltip LayerEffekt Combo"));
         const SOperatorElement &geometry = defs.Definitions()[i].Elements[eElementGeometry][0];
@@ -222,8 +218,7 @@ TEST(PPDefinitionsBuiltIn, SlidersMatchTheirTable)
          "stop:0 #ff3f3f, stop:0.35 #5fbf5f, stop:0.7 #6f6f8f, stop:1 #7f7f7f", false},
     };
     int number[2] = {0, 0};
-    for (const SSlider &row : table)
-    {
+    for (const SSlider &row : table) {
         SCOPED_TRACE(std::string(row.tooltip));
         const QVector<SOperatorElement> &sliders = defs.Definitions()[row.op].Elements[eElementSlider];
         ASSERT_LT(number[row.op], sliders.size());
@@ -278,8 +273,7 @@ TEST(PPDefinitionsCatalogue, AnswersForKnownAndUnknownKernels)
         {"mp_calcpixeltmfattal", false},       {"MP_calcPixelTMfattal ", false},
         {"MP_calcPixelLocalContrast", false},  {"", false},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         SCOPED_TRACE(c.kernel);
         EXPECT_EQ(defs.IsKernelInWidgetList(QString::fromUtf8(c.kernel)), c.known);
         ASSERT_EQ(PostProcessingSeams::KernelCatalogue(), &defs);
@@ -305,8 +299,7 @@ TEST(PPDefinitionsRegistration, OnlyActiveOperatorsAreRegistered)
         {"version=\"0\"", false},                {"visible=\"1\" version=\"-2\"", true},
         {"visible=\"1\" version=\"abc\"", true}, {"visible=\"1\"", true},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         SCOPED_TRACE(c.active);
         COperatorDefinitions defs;
         CRecordingPageBuilder builder;
@@ -383,8 +376,7 @@ TEST(PPDefinitionsRegistration, EmptyDocumentsPrintZeroStatistics)
 {
     const char *documents[] = {"<operators/>", "<?xml version=\"1.0\"?><operators></operators>",
                                "<other><slider visible=\"1\" version=\"0\"/></other>"};
-    for (const char *text : documents)
-    {
+    for (const char *text : documents) {
         SCOPED_TRACE(text);
         COperatorDefinitions defs;
         EXPECT_TRUE(defs.AddDocumentData(QByteArray(text), "empty.xml"));
@@ -409,8 +401,7 @@ TEST(PPDefinitionsRegistration, ParseErrorRegistersNothingOfTheDocument)
         {"an INI file", QByteArray("[General]\nTimeStamp=1\n")},
         {"second root", Document(Operator("MP_calcPixelA")) + Document(Operator("MP_calcPixelC"))},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         SCOPED_TRACE(c.what);
         COperatorDefinitions defs;
         ASSERT_TRUE(defs.LoadBuiltInDocument());
@@ -483,8 +474,7 @@ TEST(PPDefinitionsHostile, ValuesAreNormalised)
         {"hastexture=\"1\" min=\"3000\" max=\"4000\"", 1022, 1023, 0.0f, 0},
         {"hastexture=\"1\" min=\"7\" max=\"3\"", 3, 7, 0.0f, 0},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         SCOPED_TRACE(c.slider);
         COperatorDefinitions defs;
         ASSERT_TRUE(defs.AddDocumentData(Document(Operator("MP_calcPixelS", "enhance", Slider(c.slider))), "s.xml"));
@@ -507,8 +497,7 @@ TEST(PPDefinitionsHostile, ValuesAreNormalised)
     EXPECT_EQ(spline.uiCategory, 0u);
     EXPECT_EQ(spline.uiDefault, 3u);
     EXPECT_EQ(spline.uiColor, 0u);
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(defs.Definitions()[i].iType, 7);
         EXPECT_EQ(defs.OperatorTemplates()[i].eType, 7u);
     }
@@ -526,8 +515,7 @@ TEST(PPDefinitionsHostile, MoreThanElevenParameterElementsAreNotRegistered)
     const SCase cases[] = {{9, 2, true}, {10, 2, false}, {11, 0, true}, {12, 0, false}, {14, 2, false},
                            {5000, 0, false}};
     const QString others = QStringLiteral("<combo visible=\"1\" version=\"0\"/><geometry visible=\"1\" version=\"0\"/>");
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         SCOPED_TRACE(c.sliders);
         COperatorDefinitions defs;
         const QString body = Repeat(Slider("min=\"0\" max=\"1\""), c.sliders) + (c.others ? others : QString());
@@ -538,8 +526,7 @@ TEST(PPDefinitionsHostile, MoreThanElevenParameterElementsAreNotRegistered)
         EXPECT_EQ(defs.CategoryList().contains("smooth"), c.registered);
         EXPECT_EQ(AnyLineMatches(defs.PrintedLines(), "^Operator MP_calcPixelM not registered: \\d+ parameter elements"),
                   !c.registered);
-        if (!c.registered)
-        {
+        if (!c.registered) {
             EXPECT_EQ(defs.LastStatistics().Counts[SOperatorStatistics::eSlider], 0);
             EXPECT_TRUE(AnyLineMatches(defs.PrintedLines(),
                                        QStringLiteral(": %1 parameter elements").arg(c.sliders + c.others)));
@@ -578,8 +565,7 @@ TEST(PPDefinitionsHostile, OversizedOrExpandingDocumentsAreRefused)
          Document(Repeat(QStringLiteral("<operator visible=\"1\" version=\"0\" kernel=\"MP_calcPixelA\">"), 40) +
                   Repeat("</operator>", 40))},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         SCOPED_TRACE(c.what);
         COperatorDefinitions defs;
         EXPECT_FALSE(defs.AddDocumentData(c.data, "hostile.xml"));

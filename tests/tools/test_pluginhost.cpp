@@ -85,15 +85,13 @@ TEST(PluginHostCommand, ArgumentsAreReadOrRefused)
          ""},
         {"a dash is a file", {"export", "-"}, true, SCommand::eEXPORT, "-", "", "E.8be", 0, false, ""},
     };
-    for (const SParseCase& c : cases)
-    {
+    for (const SParseCase& c : cases) {
         SCOPED_TRACE(c.pcName);
         SCommand command;
         std::string strError;
         const bool bAccepted = pluginhost::ParseCommand(c.arguments, "E.8be", "F.8bf", command, strError);
         ASSERT_EQ(bAccepted, c.bAccepted) << strError;
-        if (!bAccepted)
-        {
+        if (!bAccepted) {
             EXPECT_FALSE(strError.empty());
             continue;
         }
@@ -176,8 +174,7 @@ protected:
     {
         const std::string strPath = (m_root / strName).string();
         FIBITMAP* pBitmap = FreeImage_AllocateT(FIT_RGB16, iWidth, iHeight);
-        for (int y = 0; y < iHeight; ++y)
-        {
+        for (int y = 0; y < iHeight; ++y) {
             auto* pRow = reinterpret_cast<FIRGB16*>(FreeImage_GetScanLine(pBitmap, y));
             for (int x = 0; x < iWidth; ++x)
                 pRow[x] = {static_cast<WORD>(x * 997), static_cast<WORD>(y * 3001), 40000};
@@ -225,8 +222,7 @@ TEST_F(PluginHostTool, RefusalsSayWhyAndEndWithTwo)
          "cannot read the picture"},
 #endif
     };
-    for (const SCase& c : cases)
-    {
+    for (const SCase& c : cases) {
         SCOPED_TRACE(c.pcName);
         const SRun run = Run(c.arguments);
         EXPECT_EQ(run.iExitCode, 2) << run.strOutput;
@@ -275,11 +271,9 @@ int LargestDifference(const std::string& strA, const std::string& strB, bool bIn
     FIBITMAP* pB = FreeImage_Load(FIF_TIFF, strB.c_str(), 0);
     int iWorst = 65535;
     if (pA && pB && FreeImage_GetImageType(pB) == FIT_RGB16 && FreeImage_GetWidth(pA) == FreeImage_GetWidth(pB)
-        && FreeImage_GetHeight(pA) == FreeImage_GetHeight(pB))
-    {
+        && FreeImage_GetHeight(pA) == FreeImage_GetHeight(pB)) {
         iWorst = 0;
-        for (unsigned y = 0; y < FreeImage_GetHeight(pA); ++y)
-        {
+        for (unsigned y = 0; y < FreeImage_GetHeight(pA); ++y) {
             const auto* pRowA = reinterpret_cast<const WORD*>(FreeImage_GetScanLine(pA, int(y)));
             const auto* pRowB = reinterpret_cast<const WORD*>(FreeImage_GetScanLine(pB, int(y)));
             for (unsigned i = 0; i < FreeImage_GetWidth(pA) * 3; ++i)

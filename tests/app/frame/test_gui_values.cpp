@@ -45,8 +45,7 @@ TEST(GuiValuesSlider, StartsAtTheMiddleOfItsRangeAndClampsEverySetter)
     {
         int iMin, iMax, iMiddle;
     };
-    for (const SCase &c : {SCase{-100, 100, 0}, SCase{0, 5, 2}, SCase{-7, 100, 46}})
-    {
+    for (const SCase &c : {SCase{-100, 100, 0}, SCase{0, 5, 2}, SCase{-7, 100, 46}}) {
         GUI::COpacitySlider slider(c.iMin, c.iMax);
         EXPECT_EQ(slider.GetValue(), c.iMiddle) << c.iMin << ".." << c.iMax;
         EXPECT_EQ(slider.GetResetValue(), c.iMiddle);
@@ -69,8 +68,7 @@ TEST(GuiValuesSlider, StartsAtTheMiddleOfItsRangeAndClampsEverySetter)
         int iAsked, iGot;
     };
     EXPECT_EQ(slider.GetInputDelay(), 100);
-    for (const SDelay &d : {SDelay{-5, 0}, SDelay{5000, 1000}, SDelay{250, 250}, SDelay{1000, 1000}})
-    {
+    for (const SDelay &d : {SDelay{-5, 0}, SDelay{5000, 1000}, SDelay{250, 250}, SDelay{1000, 1000}}) {
         slider.SetInputDelay(d.iAsked);
         EXPECT_EQ(slider.GetInputDelay(), d.iGot) << d.iAsked;
     }
@@ -175,8 +173,7 @@ TEST(GuiValuesSlider, ArrowStepsQuantiseOnlyTheFirstStepUpFromTheMinimum)
         {true, 0, Qt::Key_Left, -5},  {true, -2, Qt::Key_Left, -7}, {false, -7, Qt::Key_Right, -2},
         {true, 100, Qt::Key_Right, 100},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         GUI::COpacitySlider slider(-7, 100);
         slider.setSingleStep(5);
         slider.SetQuantisationEnabled(c.bQuantise);
@@ -329,8 +326,7 @@ TEST(GuiValuesWheel, OnlyFocusedWidgetsTakeTheWheel)
          [](QWidget *w) { return double(static_cast<GUI::CComboBox *>(w)->currentIndex()); }},
     };
 
-    for (const SKind &kind : kinds)
-    {
+    for (const SKind &kind : kinds) {
         SCOPED_TRACE(kind.pcName);
         QWidget window;
         auto *pLayout = new QVBoxLayout(&window);
@@ -658,8 +654,7 @@ TEST(GuiValuesOpacity, WidgetsPaintWithTheirOpacity)
          },
          [](QWidget *w, float f) { static_cast<GUI::COpacityGroupBox *>(w)->SetOpacity(f); }},
     };
-    for (const SKind &kind : kinds)
-    {
+    for (const SKind &kind : kinds) {
         SCOPED_TRACE(kind.pcName);
         std::unique_ptr<QWidget> pWidget(kind.make());
         pWidget->resize(160, 40);

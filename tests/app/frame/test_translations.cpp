@@ -50,17 +50,14 @@ struct SToken
 QByteArray DecodeLiteral(const QByteArray &body)
 {
     QByteArray out;
-    for (qsizetype i = 0; i < body.size(); ++i)
-    {
+    for (qsizetype i = 0; i < body.size(); ++i) {
         const char c = body[i];
-        if (c != '\\' || i + 1 >= body.size())
-        {
+        if (c != '\\' || i + 1 >= body.size()) {
             out += c;
             continue;
         }
         const char e = body[++i];
-        switch (e)
-        {
+        switch (e) {
         case 'n': out += '\n'; break;
         case 't': out += '\t'; break;
         case 'r': out += '\r'; break;
@@ -72,14 +69,12 @@ QByteArray DecodeLiteral(const QByteArray &body)
             break;
         }
         default:
-            if (e >= '0' && e <= '7')
-            {
+            if (e >= '0' && e <= '7') {
                 int value = e - '0';
                 for (int n = 0; n < 2 && i + 1 < body.size() && body[i + 1] >= '0' && body[i + 1] <= '7'; ++n)
                     value = value * 8 + (body[++i] - '0');
                 out += static_cast<char>(value);
-            }
-            else
+            } else
                 out += e; // \" \' \\ \?
             break;
         }
@@ -94,42 +89,35 @@ std::vector<SToken> Tokenize(const QByteArray &src)
     std::vector<SToken> tokens;
     const qsizetype n = src.size();
     bool lineStart = true;
-    for (qsizetype i = 0; i < n;)
-    {
+    for (qsizetype i = 0; i < n;) {
         const char c = src[i];
-        if (c == '\n')
-        {
+        if (c == '\n') {
             lineStart = true;
             ++i;
             continue;
         }
-        if (c == ' ' || c == '\t' || c == '\r')
-        {
+        if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
             continue;
         }
-        if (lineStart && c == '#')
-        {
+        if (lineStart && c == '#') {
             // A directive runs to the end of its line, continuations included.
             while (i < n && !(src[i] == '\n' && src[i - 1] != '\\'))
                 ++i;
             continue;
         }
         lineStart = false;
-        if (c == '/' && i + 1 < n && src[i + 1] == '/')
-        {
+        if (c == '/' && i + 1 < n && src[i + 1] == '/') {
             while (i < n && src[i] != '\n')
                 ++i;
             continue;
         }
-        if (c == '/' && i + 1 < n && src[i + 1] == '*')
-        {
+        if (c == '/' && i + 1 < n && src[i + 1] == '*') {
             const qsizetype end = src.indexOf("*/", i + 2);
             i = end < 0 ? n : end + 2;
             continue;
         }
-        if (c == 'R' && i + 1 < n && src[i + 1] == '"')
-        {
+        if (c == 'R' && i + 1 < n && src[i + 1] == '"') {
             const qsizetype open = src.indexOf('(', i + 2);
             const QByteArray close = ")" + src.mid(i + 2, open - i - 2) + "\"";
             const qsizetype end = src.indexOf(close, open);
@@ -137,8 +125,7 @@ std::vector<SToken> Tokenize(const QByteArray &src)
             i = end + close.size();
             continue;
         }
-        if (c == '"' || c == '\'')
-        {
+        if (c == '"' || c == '\'') {
             qsizetype j = i + 1;
             while (j < n && src[j] != c)
                 j += src[j] == '\\' ? 2 : 1;
@@ -147,15 +134,13 @@ std::vector<SToken> Tokenize(const QByteArray &src)
             i = j + 1;
             continue;
         }
-        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_')
-        {
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             qsizetype j = i;
             while (j < n && (std::isalnum(static_cast<unsigned char>(src[j])) || src[j] == '_'))
                 ++j;
             const QByteArray word = src.mid(i, j - i);
             // u8"..", L"..": the prefix belongs to the literal.
-            if (j < n && src[j] == '"' && (word == "u8" || word == "L" || word == "u" || word == "U"))
-            {
+            if (j < n && src[j] == '"' && (word == "u8" || word == "L" || word == "u" || word == "U")) {
                 i = j;
                 continue;
             }
@@ -163,14 +148,12 @@ std::vector<SToken> Tokenize(const QByteArray &src)
             i = j;
             continue;
         }
-        if (std::isdigit(static_cast<unsigned char>(c)))
-        {
+        if (std::isdigit(static_cast<unsigned char>(c))) {
             while (i < n && (std::isalnum(static_cast<unsigned char>(src[i])) || src[i] == '.' || src[i] == '\''))
                 ++i;
             continue;
         }
-        if (c == ':' && i + 1 < n && src[i + 1] == ':')
-        {
+        if (c == ':' && i + 1 < n && src[i + 1] == ':') {
             tokens.push_back({SToken::ePunct, "::"});
             i += 2;
             continue;
@@ -193,10 +176,8 @@ QByteArray ClassOfBlock(const std::vector<SToken> &t, size_t headStart, size_t b
 {
     transparent = false;
     size_t paren = brace;
-    for (size_t i = headStart; i < brace; ++i)
-    {
-        if (Is(t, i, "namespace") || (Is(t, i, "extern") && i + 1 < brace && t[i + 1].kind == SToken::eString))
-        {
+    for (size_t i = headStart; i < brace; ++i) {
+        if (Is(t, i, "namespace") || (Is(t, i, "extern") && i + 1 < brace && t[i + 1].kind == SToken::eString)) {
             transparent = true;
             return {};
         }
@@ -205,12 +186,10 @@ QByteArray ClassOfBlock(const std::vector<SToken> &t, size_t headStart, size_t b
     }
     // "class X : public Y {" (a template's "class T" is followed by a
     // parenthesis of the function it introduces).
-    if (paren == brace)
-    {
+    if (paren == brace) {
         for (size_t i = headStart; i + 1 < brace; ++i)
             if ((Is(t, i, "class") || Is(t, i, "struct")) && !(i > headStart && Is(t, i - 1, "enum")) &&
-                t[i + 1].kind == SToken::eIdentifier)
-            {
+                t[i + 1].kind == SToken::eIdentifier) {
                 size_t name = i + 1;
                 // Skip an export macro or attribute in front of the name.
                 while (name + 1 < brace && t[name + 1].kind == SToken::eIdentifier && !Is(t, name + 1, "final"))
@@ -252,11 +231,9 @@ std::map<QByteArray, QByteArray> TranslatingHelpers(const QByteArray &source)
     static const QRegularExpression macro(QStringLiteral(
         R"re(#define\s+(\w+)\s*\(\s*(\w+)\s*\)\s*QT_TRANSLATE_NOOP\(\s*"([^"]+)"\s*,\s*\2\s*\))re"));
     std::map<QByteArray, QByteArray> helpers;
-    for (const QRegularExpression *pattern : {&helper, &macro})
-    {
+    for (const QRegularExpression *pattern : {&helper, &macro}) {
         auto it = pattern->globalMatch(QString::fromUtf8(source));
-        while (it.hasNext())
-        {
+        while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             helpers[m.captured(1).toUtf8()] = m.captured(3).toUtf8();
         }
@@ -275,23 +252,18 @@ void CollectTexts(const QByteArray &source, std::set<SKey> &texts)
     };
     std::vector<SScope> scopes{{QByteArray(), true}};
     size_t headStart = 0;
-    for (size_t i = 0; i < t.size(); ++i)
-    {
-        if (Is(t, i, "{"))
-        {
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (Is(t, i, "{")) {
             bool transparent = false;
             QByteArray context = scopes.back().context;
             bool declarative = false;
-            if (scopes.back().declarative)
-            {
+            if (scopes.back().declarative) {
                 const QByteArray cls = ClassOfBlock(t, headStart, i, transparent);
                 if (transparent)
                     declarative = true;
                 else if (!cls.isEmpty())
                     context = cls;
-            }
-            else
-            {
+            } else {
                 // A class defined inside a class.
                 bool unused = false;
                 const QByteArray cls = ClassOfBlock(t, headStart, i, unused);
@@ -302,21 +274,18 @@ void CollectTexts(const QByteArray &source, std::set<SKey> &texts)
             headStart = i + 1;
             continue;
         }
-        if (Is(t, i, "}"))
-        {
+        if (Is(t, i, "}")) {
             if (scopes.size() > 1)
                 scopes.pop_back();
             headStart = i + 1;
             continue;
         }
-        if (Is(t, i, ";"))
-        {
+        if (Is(t, i, ";")) {
             headStart = i + 1;
             continue;
         }
         if (Is(t, i, ":") && i > 0 && (Is(t, i - 1, "public") || Is(t, i - 1, "private") || Is(t, i - 1, "protected") ||
-                                       Is(t, i - 1, "signals") || Is(t, i - 1, "slots")))
-        {
+                                       Is(t, i - 1, "signals") || Is(t, i - 1, "slots"))) {
             headStart = i + 1;
             continue;
         }
@@ -325,8 +294,7 @@ void CollectTexts(const QByteArray &source, std::set<SKey> &texts)
         const QByteArray &word = t[i].text;
         size_t j = i + 2;
         QByteArray first;
-        if (word == "tr" || word == "QT_TR_NOOP")
-        {
+        if (word == "tr" || word == "QT_TR_NOOP") {
             if (!ReadLiterals(t, j, first))
                 continue;
             QByteArray context = scopes.back().context;
@@ -334,14 +302,10 @@ void CollectTexts(const QByteArray &source, std::set<SKey> &texts)
                 context = t[i - 2].text;
             if (!first.isEmpty()) // an empty text is not looked up
                 texts.insert({QString::fromUtf8(context), QString::fromUtf8(first)});
-        }
-        else if (helpers.count(word) && !(i > 0 && (Is(t, i - 1, ".") || Is(t, i - 1, ">"))))
-        {
+        } else if (helpers.count(word) && !(i > 0 && (Is(t, i - 1, ".") || Is(t, i - 1, ">")))) {
             if (ReadLiterals(t, j, first) && Is(t, j, ")"))
                 texts.insert({QString::fromUtf8(helpers.at(word)), QString::fromUtf8(first)});
-        }
-        else if (word == "translate" || word == "QT_TRANSLATE_NOOP")
-        {
+        } else if (word == "translate" || word == "QT_TRANSLATE_NOOP") {
             QByteArray second;
             if (!ReadLiterals(t, j, first) || !Is(t, j, ",") || !ReadLiterals(t, ++j, second))
                 continue;
@@ -354,17 +318,14 @@ void CollectTexts(const QByteArray &source, std::set<SKey> &texts)
 // are looked up with the document's file name as context.
 void CollectDefinitionTexts(std::set<SKey> &texts)
 {
-    for (const char *name : {"PPOperators.xml", "HDROperators.xml"})
-    {
+    for (const char *name : {"PPOperators.xml", "HDROperators.xml"}) {
         QFile file(QStringLiteral(ACUTIX_TEST_SOURCE_DIR "/resources/operators/") + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         QXmlStreamReader xml(&file);
-        while (!xml.atEnd())
-        {
+        while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement)
                 continue;
-            for (const char *attribute : {"name", "tooltip", "low", "high"})
-            {
+            for (const char *attribute : {"name", "tooltip", "low", "high"}) {
                 const QString text = xml.attributes().value(QLatin1String(attribute)).toString();
                 if (!text.isEmpty())
                     texts.insert({QString::fromLatin1(name), text});
@@ -379,12 +340,10 @@ void CollectDefinitionTexts(std::set<SKey> &texts)
 std::set<SKey> SourceTexts()
 {
     std::set<SKey> texts;
-    for (const char *folder : {"/app", "/model"})
-    {
+    for (const char *folder : {"/app", "/model"}) {
         QDirIterator it(QStringLiteral(ACUTIX_TEST_SOURCE_DIR) + QLatin1String(folder),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-        {
+        while (it.hasNext()) {
             QFile file(it.next());
             if (file.open(QIODevice::ReadOnly))
                 CollectTexts(file.readAll(), texts);
@@ -404,30 +363,24 @@ std::map<SKey, QString> Translations(const QString &path)
     QXmlStreamReader xml(&file);
     QString context, source, translation;
     bool finished = true;
-    while (!xml.atEnd())
-    {
+    while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement())
-        {
+        if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("name"))
                 context = xml.readElementText();
             else if (xml.name() == QLatin1String("source"))
                 source = xml.readElementText();
-            else if (xml.name() == QLatin1String("translation"))
-            {
+            else if (xml.name() == QLatin1String("translation")) {
                 const QString type = xml.attributes().value(QLatin1String("type")).toString();
                 finished = type.isEmpty();
                 // A plural text holds its forms as child elements.
                 translation = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            }
-            else if (xml.name() == QLatin1String("message"))
-            {
+            } else if (xml.name() == QLatin1String("message")) {
                 source.clear();
                 translation.clear();
                 finished = true;
             }
-        }
-        else if (xml.isEndElement() && xml.name() == QLatin1String("message") && finished && !translation.isEmpty())
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("message") && finished && !translation.isEmpty())
             entries[{context, source}] = translation;
     }
     EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();

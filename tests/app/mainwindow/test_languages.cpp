@@ -49,13 +49,11 @@ std::set<QString> ShownTexts(QWidget &window)
             texts.insert(Unframed(text));
     };
     add(window.windowTitle());
-    for (QAction *action : window.findChildren<QAction *>())
-    {
+    for (QAction *action : window.findChildren<QAction *>()) {
         add(action->text());
         add(action->toolTip());
     }
-    for (QWidget *w : window.findChildren<QWidget *>())
-    {
+    for (QWidget *w : window.findChildren<QWidget *>()) {
         add(w->toolTip());
         add(w->windowTitle());
         if (auto *label = qobject_cast<QLabel *>(w))
@@ -84,14 +82,12 @@ std::set<QString> TranslatedGermanSources()
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
     QString source;
-    while (!xml.atEnd())
-    {
+    while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("source"))
             source = xml.readElementText();
-        else if (xml.name() == QLatin1String("translation"))
-        {
+        else if (xml.name() == QLatin1String("translation")) {
             const QString english = xml.readElementText();
             if (!english.isEmpty() && english != source)
                 sources.insert(source);
@@ -124,8 +120,7 @@ TEST(WindowLanguages, NoTextIdAndInEnglishNoTranslatedGermanText)
     const std::set<QString> german = TranslatedGermanSources();
     ASSERT_GT(german.size(), 300u);
 
-    for (const char *language : {"tonvarra_de", "tonvarra_en"})
-    {
+    for (const char *language : {"tonvarra_de", "tonvarra_en"}) {
         SCOPED_TRACE(language);
         QTranslator translator;
         ASSERT_TRUE(translator.load(QString::fromLatin1(language), QStringLiteral(ACUTIX_TEST_TRANSLATIONS_DIR)));
@@ -135,11 +130,9 @@ TEST(WindowLanguages, NoTextIdAndInEnglishNoTranslatedGermanText)
             OrvMainWindow window(0, photo, QStringLiteral("Linux (x64 Client)"));
             const std::set<QString> shown = ShownTexts(window);
             ASSERT_GT(shown.size(), 100u);
-            for (const QString &text : shown)
-            {
+            for (const QString &text : shown) {
                 EXPECT_FALSE(LooksLikeTextId(text)) << text.toStdString();
-                if (english)
-                {
+                if (english) {
                     EXPECT_EQ(german.count(text), 0u) << "German in the English window: " << text.toStdString();
                 }
             }

@@ -81,8 +81,7 @@ TEST_F(PixmapCreatorTest, GuiThreadRequestRunsDirectly)
     int iEmitted = 0;
     const QMetaObject::Connection counter =
         QObject::connect(m_pWindow.get(), &OrvMainWindow::CreatePixmapThreadSafeSignal, [&iEmitted] { ++iEmitted; });
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         QImage image = Picture(c.width, c.height, c.colour);
         const OrvPixmapCreator creator(&image);
         // Ready on return, without a queued call.
@@ -127,13 +126,11 @@ TEST_F(PixmapCreatorTest, EightWorkerThreadsAtOnceEachGetTheirOwnPicture)
     std::atomic<int> running{kThreads};
     std::atomic<bool> go{false};
     std::vector<std::thread> workers;
-    for (int t = 0; t < kThreads; ++t)
-    {
+    for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([&, t] {
             while (!go.load())
                 std::this_thread::yield();
-            for (int r = 0; r < kRequestsPerThread; ++r)
-            {
+            for (int r = 0; r < kRequestsPerThread; ++r) {
                 const QSize size = expectedSize(t, r);
                 QImage image = Picture(size.width(), size.height(), expectedColour(t, r));
                 const OrvPixmapCreator creator(&image);
@@ -153,10 +150,8 @@ TEST_F(PixmapCreatorTest, EightWorkerThreadsAtOnceEachGetTheirOwnPicture)
     for (std::thread &worker : workers)
         worker.join();
 
-    for (int t = 0; t < kThreads; ++t)
-    {
-        for (int r = 0; r < kRequestsPerThread; ++r)
-        {
+    for (int t = 0; t < kThreads; ++t) {
+        for (int r = 0; r < kRequestsPerThread; ++r) {
             SCOPED_TRACE(testing::Message() << "thread " << t << ", request " << r);
             const Result &result = results[t][r];
             ASSERT_FALSE(result.bNull);
@@ -192,8 +187,7 @@ TEST_F(PixmapCreatorTest, CreatePixmapOfA16BitBuffer)
         {"4x3", true, 4, 3, true},
         {"1x7", true, 1, 7, true},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const int pixels = std::max(c.width, 1) * std::max(c.height, 1);
         // Red 0x1234 shows as its high byte 0x12, green 0xAB00 as 0xAB.
@@ -203,8 +197,7 @@ TEST_F(PixmapCreatorTest, CreatePixmapOfA16BitBuffer)
         QPixmap pixmap;
         m_pWindow->CreatePixmap(pixmap, c.bBuffer ? buffer.data() : nullptr, c.width, c.height);
         EXPECT_EQ(pixmap.isNull(), !c.bChanged);
-        if (c.bChanged)
-        {
+        if (c.bChanged) {
             EXPECT_EQ(pixmap.size(), QSize(c.width, c.height));
             EXPECT_EQ(pixmap.toImage().pixelColor(c.width - 1, c.height - 1), QColor(0x12, 0xAB, 0x00));
         }

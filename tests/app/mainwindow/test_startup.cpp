@@ -233,8 +233,7 @@ TEST_F(StartupTest, StartupLogHoldsTheLinesInOrder)
         {"^Starting\\.\\.\\.$"},
     };
     int iLine = 0;
-    for (const Expected &e : expected)
-    {
+    for (const Expected &e : expected) {
         const QRegularExpression pattern(QString::fromLatin1(e.pattern));
         while (iLine < lines.size() && !pattern.match(lines[iLine]).hasMatch())
             ++iLine;
@@ -325,16 +324,14 @@ TEST_F(StartupTest, FirstArgumentDecidesThePluginFileAndTheStartText)
     };
     // The pictures named do not exist: the window reports them and waits.
     CContinuePresser presser;
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(UserFolder() + QStringLiteral("plugin.ini"));
         QFile::remove(StartupInfo::FamilyEntryPath());
         Run(c.arguments, [](OrvMainWindow &) { return 0; });
 
         EXPECT_EQ(QFileInfo::exists(UserFolder() + QStringLiteral("plugin.ini")), c.bPluginIni);
-        if (c.bPluginIni)
-        {
+        if (c.bPluginIni) {
             QSettings plugin(UserFolder() + QStringLiteral("plugin.ini"), QSettings::IniFormat);
             EXPECT_EQ(plugin.value(QStringLiteral("ApplicationPath")).toString(), ExecutableFolder());
             EXPECT_EQ(plugin.value(QStringLiteral("MaxImages")).toInt(), 1);
@@ -411,15 +408,13 @@ TEST_F(StartupTest, InitializeAndExitWritesItsFilesAndEnds)
     ASSERT_TRUE(QFileInfo::exists(strProgram)) << strProgram.toStdString();
     const QString strProgramFolder = QFileInfo(strProgram).absolutePath();
 
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
         const QString strUser = home.path() + QStringLiteral("/Acutix Pro/");
         ASSERT_TRUE(QDir().mkpath(strUser));
-        if (c.languageBefore)
-        {
+        if (c.languageBefore) {
             QSettings language(strUser + QStringLiteral("language.ini"), QSettings::IniFormat);
             language.setValue(QStringLiteral("locale"), QString::fromLatin1(c.languageBefore));
         }
@@ -442,13 +437,10 @@ TEST_F(StartupTest, InitializeAndExitWritesItsFilesAndEnds)
         EXPECT_EQ(plugin.value(QStringLiteral("MaxImages")).toInt(), 1);
 
         const QString strLanguageFile = strUser + QStringLiteral("language.ini");
-        if (c.languageAfter)
-        {
+        if (c.languageAfter) {
             EXPECT_EQ(QSettings(strLanguageFile, QSettings::IniFormat).value(QStringLiteral("locale")).toString(),
                       QString::fromLatin1(c.languageAfter));
-        }
-        else
-        {
+        } else {
             EXPECT_FALSE(QFileInfo::exists(strLanguageFile));
         }
 
@@ -482,15 +474,13 @@ TEST_F(StartupTest, BrowserPageOpensOnTheFirstTwoStartsWithAPage)
         uint uiLoaded;
     };
     const Case cases[] = {{1, true, 1}, {2, true, 2}, {3, false, 3}, {4, false, 4}};
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.start);
         QList<QUrl> opened;
         const bool bResult = OpenBrowserPage(m_Installation.path(), [&opened](const QUrl &url) { opened << url; });
         EXPECT_EQ(bResult, c.bOpened);
         EXPECT_EQ(opened.size(), c.bOpened ? 1 : 0);
-        if (c.bOpened && !opened.isEmpty())
-        {
+        if (c.bOpened && !opened.isEmpty()) {
             EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://example.org/welcome")));
         }
         EXPECT_EQ(QSettings(UserFolder() + QStringLiteral("oem.ini"), QSettings::IniFormat)
@@ -519,14 +509,12 @@ TEST_F(StartupTest, BrowserPageOpensNothingButWebPages)
         {"empty address", "", false, false},
         {"no link file", nullptr, false, false},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir installation;
         ASSERT_TRUE(installation.isValid());
         QFile::remove(UserFolder() + QStringLiteral("oem.ini"));
-        if (c.address)
-        {
+        if (c.address) {
             ASSERT_TRUE(QDir().mkpath(installation.path() + QStringLiteral("/settings")));
             QSettings(installation.path() + QStringLiteral("/settings/link_acutix.ini"), QSettings::IniFormat)
                 .setValue(QStringLiteral("openbrowserpage"), QString::fromLatin1(c.address));
@@ -552,14 +540,12 @@ TEST_F(StartupTest, StartupLogLosesItsLinesWhenTheFileCannotBeMade)
         // even by root.
         {"log file blocked", true, false},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString strLog = UserFolder() + QStringLiteral("startup.log");
         QFile::remove(strLog);
         QDir(strLog).removeRecursively();
-        if (c.bBlockLogFile)
-        {
+        if (c.bBlockLogFile) {
             ASSERT_TRUE(QDir().mkpath(strLog));
         }
 
@@ -608,12 +594,10 @@ TEST_F(StartupTest, OwnFilesWithEncodedValuesAreRewrittenWithoutThem)
          [&] { OpenBrowserPage(installation.path(), [&iOpened](const QUrl &) { ++iOpened; }); },
          QStringLiteral("1"), QStringLiteral("2")},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(c.strPath, FileWithHostileKey(c.key)));
-        for (const QString &strExpected : {c.strFirst, c.strSecond})
-        {
+        for (const QString &strExpected : {c.strFirst, c.strSecond}) {
             c.write();
             EXPECT_FALSE(ReadBytes(c.strPath).contains("@Variant"));
             const QSettings settings(c.strPath, QSettings::IniFormat);
@@ -647,8 +631,7 @@ TEST_F(StartupTest, AnEncodedValueInTheLinkFileIsNoPage)
         {"encoded neighbour",
          "[General]\nopenbrowserpage=https://example.org/welcome\ncaptiontext=" + HostileValue() + "\n", true},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir installation;
         ASSERT_TRUE(installation.isValid());
@@ -690,8 +673,7 @@ TEST_F(StartupTest, InitializeAndExitRewritesFilesWithEncodedValues)
         {strUser + QStringLiteral("language.ini"), "locale", QStringLiteral("fr_FR")},
         {strFamily, "Path", strProgramFolder},
     };
-    for (const auto &[strPath, key, strExpected] : files)
-    {
+    for (const auto &[strPath, key, strExpected] : files) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(ReadBytes(strPath).contains("@Variant"));
         const QSettings settings(strPath, QSettings::IniFormat);
@@ -709,8 +691,7 @@ TEST_F(StartupTest, InitializeAndExitReplacesNamedPipes)
     const QString strUser = UserFolder();
     const QStringList pipes = {strUser + QStringLiteral("plugin.ini"), strUser + QStringLiteral("language.ini"),
                                m_Home.path() + QStringLiteral("/Veltro Series/Acutix Pro.ini")};
-    for (const QString &strPipe : pipes)
-    {
+    for (const QString &strPipe : pipes) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(strPipe).absolutePath()));
         ASSERT_EQ(::mkfifo(QFile::encodeName(strPipe).constData(), 0600), 0);
     }
@@ -722,8 +703,7 @@ TEST_F(StartupTest, InitializeAndExitReplacesNamedPipes)
     process.start(QStringLiteral(ACUTIX_TEST_EXECUTABLE),
                   {QStringLiteral("-InitializeAndExit"), QStringLiteral("-Lang_EN")});
     // A program blocked on a pipe is ended rather than waited for forever.
-    if (!process.waitForFinished(60000))
-    {
+    if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
         FAIL() << "the program did not end";

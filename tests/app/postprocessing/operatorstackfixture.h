@@ -50,8 +50,7 @@ protected:
     // document of slot 0.
     void Build(const char *addon = nullptr)
     {
-        if (addon)
-        {
+        if (addon) {
             ASSERT_TRUE(InstallAddonDocument(m_User.path() + QLatin1Char('/'), QByteArray(addon)));
         }
         testing::internal::CaptureStdout();
@@ -89,10 +88,8 @@ protected:
         } order[] = {{eElementSlider, eSLIDER}, {eElementPosition, ePOS}, {eElementLine, eLINE},
                      {eElementSpline, eSPLINE}, {eElementColor, eCOLOR},  {eElementCombo, eCOMBO},
                      {eElementGeometry, eGEO}};
-        for (const auto &o : order)
-        {
-            for (const SOperatorElement &element : definition.Elements[o.kind])
-            {
+        for (const auto &o : order) {
+            for (const SOperatorElement &element : definition.Elements[o.kind]) {
                 SParameter group;
                 group.eType = o.type;
                 if (o.type == eSLIDER)

@@ -69,8 +69,7 @@ TEST_F(ExportArea, FourButtonsStandHiddenUnderTheEditingModeRow)
     auto *titleLayout = qobject_cast<QVBoxLayout *>(dock().m_pTitleBarWidget->layout());
     ASSERT_NE(titleLayout, nullptr);
     EXPECT_EQ(titleLayout->spacing(), 6);
-    for (size_t i = 0; i < buttons.size(); ++i)
-    {
+    for (size_t i = 0; i < buttons.size(); ++i) {
         SCOPED_TRACE(looks[i].text);
         QPushButton *button = buttons[i];
         ASSERT_NE(button, nullptr);
@@ -112,8 +111,7 @@ TEST_F(ExportArea, TheHandOverChoosesTheButtons)
         {"Lightroom", "FILTER ", {true, false, false, false}},
         {"none", "", {false, false, false, false}}, // a new project after a hand-over
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         SCOPED_TRACE(std::string(c.application) + " / " + c.pluginType);
         dock().SetExportAreaByImportApplication(QString::fromUtf8(c.application), QString::fromUtf8(c.pluginType));
         EXPECT_EQ(Shown(), c.shown);
@@ -125,8 +123,7 @@ TEST_F(ExportArea, EachHostButtonSendsTheResultAndNothingElse)
     CFakeDockHost host;
     MP_UI_SetAskForSaveProjectMode(1);
     const std::array<QPushButton *, 4> buttons = Buttons();
-    for (size_t i = 0; i < 3; ++i)
-    {
+    for (size_t i = 0; i < 3; ++i) {
         buttons[i]->click();
         EXPECT_EQ(host.sends, static_cast<int>(i) + 1);
     }

@@ -110,8 +110,7 @@ protected:
     {
         QStringList items;
         GUI::CComboBox *combo = m_dock->m_pFilmTypComboBox;
-        for (int i = 0; i < combo->count(); ++i)
-        {
+        for (int i = 0; i < combo->count(); ++i) {
             const QVariant data = combo->itemData(i);
             items << (data.isValid() ? QStringLiteral("%1=%2").arg(combo->itemText(i)).arg(data.toInt())
                                      : QStringLiteral("---"));
@@ -191,33 +190,26 @@ TEST_F(FilmTypesTest, FileCases)
          {}, "ERROR in filmtypes.xml: "},
         {"missing file", QByteArray(), {}, ""},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.content.isEmpty())
             OrvPostProcessingDockWidget::SetFilmTypeFile(m_folder.filePath(QStringLiteral("none.xml")));
         else
             UseFile(c.content);
         const std::string printed = Rebuild();
-        if (std::string(c.name) == "512 records at most")
-        {
+        if (std::string(c.name) == "512 records at most") {
             EXPECT_EQ(dock().m_pFilmTypComboBox->count(), 512);
             EXPECT_EQ(dock().m_pFilmTypComboBox->itemText(511), QStringLiteral("L511"));
             EXPECT_EQ(dock().FilmTypes().size(), 512);
             EXPECT_EQ(printed.find("Separator after the last"), std::string::npos);
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(Items(), c.items);
             EXPECT_EQ(dock().FilmTypes().size(), c.items.size() - c.items.count(QStringLiteral("---")));
         }
-        if (c.line.empty())
-        {
+        if (c.line.empty()) {
             EXPECT_TRUE(Line(printed, "filmtypes").empty()) << printed;
             EXPECT_TRUE(Line(printed, "ERROR").empty()) << printed;
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(Line(printed, c.line.substr(0, 10)).rfind(c.line, 0), 0u) << printed;
         }
         EXPECT_EQ(dock().GetFilmType(), 0);
@@ -265,10 +257,8 @@ TEST_F(FilmTypesTest, MissingOrUnreadableAttributesAreNeutral)
     };
     for (const auto &field : neutral)
         EXPECT_FLOAT_EQ(films.at(1).values[static_cast<size_t>(field.first)], field.second) << field.first;
-    for (int i = 0; i < F::eFieldCount; ++i)
-    {
-        if (i != F::eGradation)
-        {
+    for (int i = 0; i < F::eFieldCount; ++i) {
+        if (i != F::eGradation) {
             EXPECT_FLOAT_EQ(films.at(1).values[static_cast<size_t>(i)], films.at(0).values[static_cast<size_t>(i)])
                 << i;
         }
@@ -386,8 +376,7 @@ TEST_F(FilmAndGreyOnTiles, ChoicesReachEveryTile)
 
     dock.m_pFilmTypComboBox->setCurrentIndex(1);
     dock.m_pFarbfilterButtons[1]->click(); // red
-    for (int k = 0; k < presets.GetPresetGroupBoxCount(); ++k)
-    {
+    for (int k = 0; k < presets.GetPresetGroupBoxCount(); ++k) {
         const CPostProcessing *preset = presets.GetPresetGroupBox(static_cast<unsigned>(k))->m_pPostProcessing;
         ASSERT_NE(preset, nullptr);
         EXPECT_EQ(preset->m_iFilmTyp, 1) << k;
@@ -466,8 +455,7 @@ protected:
                 shown.firstValues.push_back(m_browser.Tile(i).picture ? m_browser.Tile(i).picture[0] : -1);
             shown.previewBuffers = COptions::getInstance()->m_bUsePreviewBuffers;
             action(m_browser);
-            if (m_browser.isVisible())
-            {
+            if (m_browser.isVisible()) {
                 ADD_FAILURE() << "the action left the browser open";
                 m_browser.reject();
             }

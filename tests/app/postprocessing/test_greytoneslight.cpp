@@ -51,8 +51,7 @@ TEST_F(GreyConversionTest, FilterButtonsSetTheirPositionsAndHandThemOver)
         {0, 180, 0, false},  // white: as the reset
     };
     int recomputes = 0;
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
         dock().m_pFarbfilterButtons[static_cast<size_t>(c.button)]->click();
         EXPECT_EQ(dock().m_pGreyScaleColorSlider->GetValueInt(), c.colour);
@@ -82,8 +81,7 @@ TEST_F(GreyConversionTest, ResetEnabledOnlyAwayFromNeutral)
         int saturation;
         bool reset;
     } cases[] = {{180, 0, false}, {179, 0, true}, {181, 0, true}, {180, 1, true}, {0, 0, true}};
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         dock().m_pGreyScaleColorSlider->SetValueInt(c.colour);
         dock().m_pGreyScaleSaturationSlider->SetValueInt(c.saturation);
         emit dock().m_pGreyScaleColorSlider->valueUpdated();
@@ -128,8 +126,7 @@ TEST_F(ColorTonesTest, AnglesGiveTheHueAndItsOpposite)
         {360, {1.0f, 0.1f, 0.1f}, {0.1f, 1.0f, 1.0f}},
         {30, {1.0f, 0.55f, 0.1f}, {0.1f, 0.55f, 1.0f}},
     };
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.position);
         dock().m_pColorTonesAngleSlider->SetValueInt(c.position);
         float tone[3] = {-1.0f, -1.0f, -1.0f};
@@ -157,8 +154,7 @@ TEST_F(ColorTonesTest, SaturateBringsTheColourToLengthOneAndKeepsBlackBlack)
         {{0.0f, 0.0f, 0.0f}, 1.0f, {0.0f, 0.0f, 0.0f}},
         {{0.0f, 0.0f, 0.0f}, 0.0f, {0.0f, 0.0f, 0.0f}},
     };
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         float out[3] = {-1.0f, -1.0f, -1.0f};
         OrvPostProcessingDockWidget::SaturateColorTones(c.in[0], c.in[1], c.in[2], c.power, &out[0], &out[1],
                                                         &out[2]);
@@ -272,8 +268,7 @@ TEST_F(LightEffectTest, ButtonsFollowTheEngineMode)
         int mode;
         const char *checked;
     } cases[] = {{1, "Dämmerung"}, {2, "Nacht"}, {0, "Tageslicht"}, {7, "Tageslicht"}, {-1, "Tageslicht"}};
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         MP_UI_SetTonemappingMultipleMode(c.mode);
         dock().setTonemappingMultipleButtonStateByMode();
         EXPECT_EQ(Checked(), QStringList({QString::fromUtf8(c.checked)})) << c.mode;

@@ -38,8 +38,7 @@ void WhenBrowserShown(const std::function<void(OrvAlgorithmBrowser &)> &action)
     auto *timer = new QTimer;
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-        {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *browser = qobject_cast<OrvAlgorithmBrowser *>(widget);
             if (!browser || !browser->isVisible())
                 continue;
@@ -47,8 +46,7 @@ void WhenBrowserShown(const std::function<void(OrvAlgorithmBrowser &)> &action)
             timer->deleteLater();
             action(*browser);
             // A run the action did not end fails the test instead of hanging.
-            if (browser->isVisible())
-            {
+            if (browser->isVisible()) {
                 ADD_FAILURE() << "the browser stayed open";
                 browser->CloseControlled();
             }
@@ -104,8 +102,7 @@ TEST_F(OperatorStack, SliderEditsStoreAlwaysAndMarkChangesAboveTheTolerance)
         {"above the tolerance", true, 0.01f, true, 1},
         {"unchecked row", false, 0.01f, false, 0},
     };
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         CPostProcessing preset;
         preset.m_Operators = {MakeOperator(kSharpen, c.active)};
         Bind(preset);
@@ -284,17 +281,14 @@ TEST_F(OperatorStack, BindingAPresetReachesThePickersOfEveryPageButTheColourPick
     first.m_Operators = {MakeOperator(kFattal, true)};
     CPostProcessing second;
     second.m_Operators = {MakeOperator(kSharpen, true)};
-    for (CPostProcessing *preset : {&first, &second})
-    {
+    for (CPostProcessing *preset : {&first, &second}) {
         SCOPED_TRACE(preset == &first ? "first" : "second");
         dock().SetCurrentPostProcessing(preset);
         int drawing = 0;
-        for (const Dock::SParameterSet &set : dock().m_ParameterSets)
-        {
+        for (const Dock::SParameterSet &set : dock().m_ParameterSets) {
             for (const auto *kind : {&set.PositionPickers, &set.LinePickers, &set.SplinePickers, &set.GeometryPickers})
             {
-                for (const OrvPositionPicker *picker : *kind)
-                {
+                for (const OrvPositionPicker *picker : *kind) {
                     EXPECT_EQ(picker->m_pPostProcessing, preset);
                     ++drawing;
                 }
@@ -317,8 +311,7 @@ TEST_F(OperatorStack, MixedGroupsNeverReachBeyondTheOperatorOrTheRecord)
     SOperator op = MakeOperator(kFattal, true);
     op.Parameters.clear();
     constexpr float kMarker = 0.123f;
-    for (int g = 0; g < 16; ++g)
-    {
+    for (int g = 0; g < 16; ++g) {
         SParameter group;
         group.eType = static_cast<uint32_t>((g * 5 + 3) % 7);
         std::fill(std::begin(group.pfValues), std::end(group.pfValues), kMarker);
@@ -329,8 +322,7 @@ TEST_F(OperatorStack, MixedGroupsNeverReachBeyondTheOperatorOrTheRecord)
     Bind(preset);
 
     const Dock::SParameterSet &set = dock().m_ParameterSets[Page(kFattal)];
-    for (OrvSlider *slider : set.Sliders)
-    {
+    for (OrvSlider *slider : set.Sliders) {
         slider->SetValueInt(slider->maximum());
         emit slider->valueUpdated();
     }
@@ -383,8 +375,7 @@ TEST_F(OperatorStack, BlendModeBrowserShowsEveryModeAndAppliesTheChosenTile)
         {"unchecked operator, Escape", true, [](OrvAlgorithmBrowser &b) { TestInput::SendKey(&b, Qt::Key_Escape); },
          43, 3, 1, false},
     };
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         host.result = {};
         if (c.picture)
             host.result = {std::vector<unsigned short>(160 * 120 * 3, 0x8000), 160, 120};
@@ -407,8 +398,7 @@ TEST_F(OperatorStack, BlendModeBrowserShowsEveryModeAndAppliesTheChosenTile)
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_NE(output.find("Create Images: "), std::string::npos) << c.name;
         EXPECT_EQ(tiles, c.tiles) << c.name;
-        if (c.tiles == 43)
-        {
+        if (c.tiles == 43) {
             EXPECT_EQ(names.size(), 43) << c.name;
             EXPECT_EQ(names.value(4), QStringLiteral("Blendmode Multiplizieren")) << c.name;
             EXPECT_EQ(marked, 4) << c.name;
@@ -417,8 +407,7 @@ TEST_F(OperatorStack, BlendModeBrowserShowsEveryModeAndAppliesTheChosenTile)
         // With an active operator one request per previewed mode, one for
         // the choice, and the final one with both changed flags.
         EXPECT_EQ(Recomputes(), c.recomputes) << c.name;
-        if (c.mode != 42)
-        {
+        if (c.mode != 42) {
             EXPECT_TRUE(preset.m_bNoPresetChange) << c.name;
         }
         EXPECT_EQ(MP_UI_GetShowPreviewGenerationMode(), 0) << c.name;

@@ -268,8 +268,7 @@ TEST_F(OperatorStack, InstalledEffectsAddonListsItsArtworkOperators)
     };
     QListWidget *list = dock().m_pPostProcessList;
     QStringList expected;
-    for (const char *kernel : artwork)
-    {
+    for (const char *kernel : artwork) {
         const int page = Page(kernel);
         ASSERT_GE(page, 0) << kernel;
         const QListWidgetItem *item = dock().m_pOperatorListItems.at(page);
@@ -320,8 +319,7 @@ TEST_F(OperatorStack, ChosenListHeightFollowsTheRows)
     _QListWidget *list = dock().m_pChosenFilterList;
     EXPECT_EQ(list->height(), 22);
     const std::pair<int, int> cases[] = {{0, 22}, {1, 43}, {2, 64}, {3, 85}, {199, 4182}, {250, 4182}};
-    for (const auto &[rows, height] : cases)
-    {
+    for (const auto &[rows, height] : cases) {
         const QSignalBlocker blocker(list);
         list->clear();
         for (int i = 0; i < rows; ++i)
@@ -341,8 +339,7 @@ TEST_F(OperatorStack, ChosenListShowsEveryRowWithoutAScrollBar)
     _QListWidget *list = dock().m_pChosenFilterList;
     // The layer icons and the sheet's padding make rows taller than the
     // list's height allows unless the rows keep to it; up to the cap.
-    for (const int rows : {2, 4, 199})
-    {
+    for (const int rows : {2, 4, 199}) {
         CPostProcessing preset;
         for (int i = 0; i < rows; ++i)
             preset.m_Operators.push_back(
@@ -350,8 +347,7 @@ TEST_F(OperatorStack, ChosenListShowsEveryRowWithoutAScrollBar)
         Bind(preset);
         ASSERT_EQ(list->count(), rows);
         // Choosing the last row must not scroll the first one away.
-        for (const int current : {0, rows - 1})
-        {
+        for (const int current : {0, rows - 1}) {
             list->setCurrentRow(current);
             QApplication::processEvents();
             int shown = 0;
@@ -374,8 +370,7 @@ TEST_F(OperatorStack, LayerRowsStandAboveTheFirstSlider)
     dock().m_pExpertModeButton->click();
     dock().show();
     // Both built-in pages have a layer row, a hidden geometry row and sliders.
-    for (int row = 0; row < 2; ++row)
-    {
+    for (int row = 0; row < 2; ++row) {
         dock().m_pChosenFilterList->setCurrentRow(row);
         QApplication::processEvents();
         QWidget *page = dock().m_pParameterStack->currentWidget();
@@ -389,8 +384,7 @@ TEST_F(OperatorStack, LayerRowsStandAboveTheFirstSlider)
                 layerRow << label;
         ASSERT_EQ(layerRow.size(), 3);
         const QRect slider = RectIn(set.Sliders[0], page);
-        for (QWidget *widget : layerRow)
-        {
+        for (QWidget *widget : layerRow) {
             EXPECT_TRUE(widget->isVisible());
             EXPECT_LT(RectIn(widget, page).bottom(), slider.top())
                 << static_cast<QGroupBox *>(page)->title().toStdString() << ": "
@@ -484,8 +478,7 @@ TEST_F(OperatorStack, ActivationModesSwitchRowsAndPresetAlike)
         {"all active", &Dock::m_pChosenAllActiveButton, 1, {true, true, true, true, true}, 5},
         {"all active, no rows", &Dock::m_pChosenAllActiveButton, -1, {}, 0},
     };
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         CPostProcessing preset;
         for (int i = 0; i < c.rows; ++i)
             preset.m_Operators.append(MakeOperator(i % 2 ? "MP_calcPixelGradientSharpen" : "MP_calcPixelTMfattal", i % 2 == 0));
@@ -497,8 +490,7 @@ TEST_F(OperatorStack, ActivationModesSwitchRowsAndPresetAlike)
         ResetRecomputes();
         (dock().*c.button)->click();
         int on = 0;
-        for (int i = 0; i < c.rows; ++i)
-        {
+        for (int i = 0; i < c.rows; ++i) {
             EXPECT_EQ(list->item(i)->checkState() == Qt::Checked, c.active[size_t(i)]) << c.name << " row " << i;
             EXPECT_EQ(preset.m_Operators[i].bActive, c.active[size_t(i)]) << c.name << " row " << i;
             on += c.active[size_t(i)] ? 1 : 0;
@@ -559,8 +551,7 @@ TEST_F(OperatorStack, RemovingAllOperatorsAsksFirst)
     CPostProcessing preset;
     preset.m_Operators = {MakeOperator("MP_calcPixelTMfattal", true), MakeOperator("MP_calcPixelGradientSharpen", true)};
     Bind(preset);
-    for (const bool yes : {false, true})
-    {
+    for (const bool yes : {false, true}) {
         QString title;
         AnswerQuestion(yes, &title);
         dock().m_pChosenFilterList->m_pRemoveAllAct->trigger();

@@ -116,8 +116,7 @@ TEST_F(OptimizerTest, StartsHiddenWithEveryOptimizerOff)
     };
     GUI::CComboBox *combo = dock().m_pOptimizeTypeComboBox;
     ASSERT_EQ(combo->count(), types.size());
-    for (int i = 0; i < combo->count(); ++i)
-    {
+    for (int i = 0; i < combo->count(); ++i) {
         EXPECT_EQ(combo->itemText(i), types[i]);
         EXPECT_FALSE(combo->itemData(i).isValid()) << i;
     }
@@ -137,8 +136,7 @@ TEST_F(OptimizerTest, StartsHiddenWithEveryOptimizerOff)
         {Dock::eOptimizeColor, "optimale Dynamik", "gering", "hoch"},
         {Dock::eOptimizeSharpen, "optimale Schärfe", "gering", "hoch"},
     };
-    for (const SRow &row : rows)
-    {
+    for (const SRow &row : rows) {
         const Dock::SOptimizer &optimizer = Optimizer(row.kind);
         EXPECT_EQ(optimizer.button->text(), QString::fromUtf8(row.text));
         EXPECT_FALSE(optimizer.button->isChecked()) << row.text;
@@ -164,8 +162,7 @@ TEST_F(OptimizerTest, EntryPointsDoNothing)
     dock().SetupOptimizeSlidersByButtons();
     dock().RecoverOptimizerForBatchProcessing();
     EXPECT_FALSE(dock().m_pOptimizeResetButton->isEnabled());
-    for (const Dock::SOptimizer &optimizer : dock().m_Optimizers)
-    {
+    for (const Dock::SOptimizer &optimizer : dock().m_Optimizers) {
         EXPECT_FALSE(optimizer.button->isChecked());
         EXPECT_EQ(optimizer.slider->GetValueInt(), 50);
     }
@@ -219,8 +216,7 @@ TEST_F(OptimizerTest, OptimumAndTrendPlaceTheSliderAndItsMarks)
         {Dock::eOptimizeSharpen, &Dock::SetOptimizeSharpenSliderValueF, 0.25f, 0.25f, 50,
          "stop:0.250000 #bfbfbf, stop:0.500000 #bfbfbf"},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         Optimizer(c.kind).userTrend = c.trend;
         c.set(dock(), c.optimum);
         const Dock::SOptimizer &optimizer = Optimizer(c.kind);
@@ -278,16 +274,14 @@ TEST_F(OptimizerTest, ResetDeletesTheFileAndReturnsEverySliderToItsOptimum)
         int recomputes;
     };
     const SCase cases[] = {{"post-processing stage", true, 1}, {"exposure stage", false, 0}};
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         CFakeDockHost host;
         host.postProcessingView = c.postProcessingView;
         {
             QFile ini(file);
             ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         }
-        for (size_t k = 0; k < dock().m_Optimizers.size(); ++k)
-        {
+        for (size_t k = 0; k < dock().m_Optimizers.size(); ++k) {
             Dock::SOptimizer &optimizer = dock().m_Optimizers[k];
             optimizer.userTrend = 0.2f;
             optimizer.storedTrend = 0.1f;
@@ -296,8 +290,7 @@ TEST_F(OptimizerTest, ResetDeletesTheFileAndReturnsEverySliderToItsOptimum)
         const int before = Recomputes();
         dock().OptimizeReset();
         EXPECT_FALSE(QFile::exists(file)) << c.name;
-        for (size_t k = 0; k < dock().m_Optimizers.size(); ++k)
-        {
+        for (size_t k = 0; k < dock().m_Optimizers.size(); ++k) {
             const Dock::SOptimizer &optimizer = dock().m_Optimizers[k];
             EXPECT_EQ(optimizer.userTrend, 0.0f);
             EXPECT_EQ(optimizer.storedTrend, 0.0f);
@@ -330,8 +323,7 @@ TEST_F(OptimizerTest, ResetWithoutAUserFolderDeletesNothing)
 TEST_F(OptimizerTest, ResetButtonAsksFirst)
 {
     CFakeDockHost host;
-    for (const bool yes : {false, true})
-    {
+    for (const bool yes : {false, true}) {
         Optimizer(Dock::eOptimizeDenoise).userTrend = 0.3f;
         const int before = Recomputes();
         TestModal::CShownWindows<QMessageBox> driver([yes](QMessageBox &box) {
@@ -378,8 +370,7 @@ protected:
         QObject::connect(m_dock.get(), &Dock::updateCurrentPostProcessing, [this] {
             const int row = dock().m_pOptimizeTypeComboBox->currentIndex();
             m_host.result.data.clear();
-            if (m_bResults && row >= m_iFirstRowWithResult)
-            {
+            if (m_bResults && row >= m_iFirstRowWithResult) {
                 m_host.result.width = 160;
                 m_host.result.height = 120;
                 m_host.result.data.assign(160 * 120 * 3, static_cast<unsigned short>((row + 1) * 4096 + 255));
@@ -403,8 +394,7 @@ protected:
                 m_iTile2Width = tile.width;
                 m_iTile2Byte = tile.picture ? tile.picture[0] : -1;
                 action(m_browser);
-                if (m_browser.isVisible())
-                {
+                if (m_browser.isVisible()) {
                     ADD_FAILURE() << "the action left the browser open";
                     m_browser.reject();
                 }
@@ -427,8 +417,7 @@ protected:
     static void DoubleClickTile(OrvAlgorithmBrowser &browser, int tile)
     {
         QPoint centre;
-        for (int frame = 0; frame < 50 && browser.HoverIndex() != tile; ++frame)
-        {
+        for (int frame = 0; frame < 50 && browser.HoverIndex() != tile; ++frame) {
             centre = browser.TileRect(tile).center();
             TestInput::SendMouse(browser.ViewLabel(), QEvent::MouseMove, centre);
             browser.calcView();
@@ -470,8 +459,7 @@ TEST_F(OptimizerBrowserTest, ShowsOneTilePerTypeAndAppliesOrRestores)
         // reduced preview stay.
         {"closed by the program", false, [](OrvAlgorithmBrowser &b) { b.CloseControlled(); }, 7, true, 0},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         AddPreview(c.previewBuffers);
         dock().m_pOptimizeTypeComboBox->SetCurrentIndex(3, true);
         m_Rows.clear();
@@ -503,8 +491,7 @@ TEST_F(OptimizerBrowserTest, ShowsOneTilePerTypeAndAppliesOrRestores)
 
 TEST_F(OptimizerBrowserTest, AsksToSwitchTonalValueAndClarityOn)
 {
-    for (const bool yes : {false, true})
-    {
+    for (const bool yes : {false, true}) {
         m_Rows.clear();
         TestModal::CShownWindows<QMessageBox> driver([yes](QMessageBox &box) {
             for (QAbstractButton *button : box.buttons())

@@ -98,8 +98,7 @@ TEST_F(PanelPreviewsTest, EachChangeStopsTheTilePreviewsForItsRecomputeAndMakesT
         {"daylight", [&] { dock->m_pTonemappingDaylightButton->click(); }},
         {"optimizer reset", [&] { dock->OptimizeReset(); }},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         presets.PreviewTimer().start(OrvPresetsDockWidget::kPreviewIntervalMs);
         timerAtRecompute.clear();
         tileRequests = 0;

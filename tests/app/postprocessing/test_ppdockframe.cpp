@@ -38,8 +38,7 @@ QStringList OutputLines(const std::string &output)
 QStringList StepTexts(const QStringList &lines)
 {
     QStringList steps;
-    for (const QString &line : lines)
-    {
+    for (const QString &line : lines) {
         const int at = line.indexOf(QLatin1String(" ms - "));
         if (at < 0 || !line.startsWith(QLatin1Char(' ')))
             continue;
@@ -165,15 +164,13 @@ TEST_F(DockFrame, ConstructionPrintsItsStepsInOrderAndSetsUpMembers)
         QStringLiteral("SetupDockWidgetByMode"),
     };
     EXPECT_EQ(StepTexts(lines), expected) << lines.join(QLatin1Char('\n')).toStdString();
-    for (const QString &line : lines)
-    {
+    for (const QString &line : lines) {
         EXPECT_FALSE(line.startsWith(QLatin1String("Addon XML"))) << line.toStdString();
         EXPECT_FALSE(line.startsWith(QLatin1String("ERROR in"))) << line.toStdString();
     }
 
     EXPECT_EQ(g_pOrvPostProcessingDockWidget, dock.get());
-    for (const auto &optimizer : dock->m_Optimizers)
-    {
+    for (const auto &optimizer : dock->m_Optimizers) {
         EXPECT_FLOAT_EQ(optimizer.optimum, 0.5f);
         EXPECT_FLOAT_EQ(optimizer.userTrend, 0.0f);
         EXPECT_FLOAT_EQ(optimizer.storedTrend, 0.0f);
@@ -241,14 +238,12 @@ TEST_F(DockFrame, AddonDocumentsAreReadSlotBySlot)
     const QString lastLine = QStringLiteral("Addon XML ") + last + QStringLiteral(" successful");
     const QString errorStart = QStringLiteral("ERROR in ") + broken + QStringLiteral(": ");
     int firstAt = -1, lastAt = -1, errorAt = -1, addonsStepAt = -1, addonLines = 0;
-    for (int i = 0; i < lines.size(); ++i)
-    {
+    for (int i = 0; i < lines.size(); ++i) {
         if (lines[i] == firstLine)
             firstAt = i;
         if (lines[i] == lastLine)
             lastAt = i;
-        if (lines[i].startsWith(errorStart))
-        {
+        if (lines[i].startsWith(errorStart)) {
             errorAt = i;
             EXPECT_TRUE(lines[i].contains(QLatin1String(" at line ")));
             EXPECT_TRUE(lines[i].contains(QLatin1String(" column ")));
@@ -310,8 +305,7 @@ TEST_F(DockFrame, RecomputeRequestNeedsABoundPreset)
     {
         bool first, second;
     } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         CPostProcessing preset;
         preset.m_bParametersChanged = false;
         preset.m_bNoPresetChange = false;
@@ -373,15 +367,13 @@ TEST_F(DockFrame, EditingModesKeepTheHiddenPanelsHidden)
     QGroupBox *const switched[] = {dock->m_pGreyScaleGroupBox, dock->m_pFilmTypGroupBox,
                                    dock->m_pTonemappingMultipleGroupBox, dock->m_pStructureGroupBox,
                                    dock->m_pOptimizeGroupBox};
-    for (QGroupBox *panel : switched)
-    {
+    for (QGroupBox *panel : switched) {
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->isHidden()) << panel->title().toStdString();
     }
     ASSERT_NE(dock->m_pColorTonesGroupBox, nullptr);
     dock->m_pExpertModeButton->show();
-    for (QPushButton *mode : {dock->m_pExpertModeButton, dock->m_pFinishModeButton})
-    {
+    for (QPushButton *mode : {dock->m_pExpertModeButton, dock->m_pFinishModeButton}) {
         for (QGroupBox *panel : switched)
             panel->show();
         mode->click();
@@ -417,8 +409,7 @@ TEST_F(DockFrame, FindersAnswerMinusOneForUnknownOperators)
         unsigned id;
         int index;
     } ids[] = {{11, 0}, {22, 1}, {99, -1}, {0, -1}};
-    for (const auto &c : ids)
-    {
+    for (const auto &c : ids) {
         EXPECT_EQ(dock->FindOperatorListItemIdx(c.id), c.index) << c.id;
         EXPECT_EQ(dock->FindOperatorListItem(c.id), c.index < 0 ? nullptr : dock->m_pOperatorListItems[c.index]);
     }
@@ -435,8 +426,7 @@ TEST_F(DockFrame, FindersAnswerMinusOneForUnknownOperators)
 TEST_F(DockFrame, WorkerThreadsGetTheLastSnapshot)
 {
     auto dock = Build();
-    if (!dock->m_pSharpenRGB0Button)
-    {
+    if (!dock->m_pSharpenRGB0Button) {
         dock->m_pSharpenRGB0Button = new QPushButton(dock.get());
         dock->m_pSharpenRGB0Button->setCheckable(true);
     }

@@ -49,8 +49,7 @@ float Below(float limit)
 
 void ExpectChoices(const std::vector<SCase> &cases)
 {
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         SCOPED_TRACE(c.what);
         const Dock::SSharpenAutoChoice choice = Dock::SharpenAutoChoice(c.method, c.category, c.blur, c.p5, c.p50, c.p95);
         EXPECT_EQ(choice.row, c.row);

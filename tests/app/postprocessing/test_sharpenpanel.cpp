@@ -85,8 +85,7 @@ TEST_F(SharpenPanelTest, GettersAnswerTheSliderFractions)
         {&Dock::m_pSharpenGeneralColorSlider, &Dock::GetSharpenGeneralColorValue, 300},
         {&Dock::m_pSharpenGeneralDetailSlider, &Dock::GetSharpenGeneralDetailValue, 100},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         OrvSlider *slider = dock().*c.slider;
         slider->SetValueInt(c.value);
         const float expected = static_cast<float>(c.value - slider->minimum())
@@ -131,8 +130,7 @@ TEST_F(SharpenPanelTest, DependentSlidersShowOnlyWhileTheirDriverIsActive)
     };
     // A method's block is shown only with its method; show all three.
     for (ButtonMember method :
-         {&Dock::m_pSharpenCategory1Button, &Dock::m_pSharpenCategory2Button, &Dock::m_pSharpenCategory3Button})
-    {
+         {&Dock::m_pSharpenCategory1Button, &Dock::m_pSharpenCategory2Button, &Dock::m_pSharpenCategory3Button}) {
         dock().SetSharpenPresetByIndex(method == &Dock::m_pSharpenCategory1Button   ? 2
                                        : method == &Dock::m_pSharpenCategory2Button ? 1
                                                                                     : 3);
@@ -142,8 +140,7 @@ TEST_F(SharpenPanelTest, DependentSlidersShowOnlyWhileTheirDriverIsActive)
         for (SliderMember d : c.dependents)
             EXPECT_TRUE((dock().*d)->isHidden()) << "hidden at zero";
         UserMoves(dock().*c.driver, 1);
-        for (SliderMember d : c.dependents)
-        {
+        for (SliderMember d : c.dependents) {
             EXPECT_FALSE((dock().*d)->isHidden()) << "shown from 1 %";
             EXPECT_TRUE((dock().*d)->isEnabled());
         }
@@ -167,8 +164,7 @@ TEST_F(SharpenPanelTest, MovingASliderShowsTheUserRowEnablesResetAndRecomputes)
         {&Dock::m_pSharpenCat3DeNoiseSlider, &Dock::m_pSharpenCat3ResetButton, 20},
         {&Dock::m_pSharpenGeneralFogSlider, &Dock::m_pSharpenGeneralResetButton, 20},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         dock().SharpenPresetComboBoxToIndex(1);
         m_iRecomputes = 0;
         EXPECT_FALSE((dock().*c.reset)->isEnabled());
@@ -322,10 +318,8 @@ TEST_F(SharpenPanelTest, OneSliderMoveStoresTheWholeRecordWithTheUserRow)
     EXPECT_FALSE(dock().m_pSharpenCategory3ButtonValues[k]);
     EXPECT_TRUE(dock().m_pSharpenCat1LumValues[k]);
     EXPECT_FALSE(dock().m_pSharpenCat1RGBValues[k]);
-    for (int other = 0; other < Dock::kSharpenCategories; ++other)
-    {
-        if (other != k)
-        {
+    for (int other = 0; other < Dock::kSharpenCategories; ++other) {
+        if (other != k) {
             EXPECT_FALSE(dock().m_pSharpenGeneralActiveValues[other]) << other;
         }
     }
@@ -354,8 +348,7 @@ TEST_F(SharpenPanelTest, CategorySevenShowsNoAutoButton)
 {
     dock().m_pSharpenPresetCat7Button->click();
     const QVector<int> layout = Dock::SharpenComboLayout(7);
-    for (int preset : {2, 33, 38, 40, 48})
-    {
+    for (int preset : {2, 33, 38, 40, 48}) {
         SCOPED_TRACE(preset);
         dock().m_pSharpenPresetComboBox->setCurrentIndex(static_cast<int>(layout.indexOf(preset)));
         EXPECT_TRUE(dock().m_pSharpenCat1AutoButton->isHidden());
@@ -415,8 +408,7 @@ TEST_F(SharpenColourBasisTest, EachButtonSendsItsWeights)
         {&Dock::m_pSharpenRGB8Button, 45, 10, 45}, {&Dock::m_pSharpenRGB9Button, 30, 50, 20},
     };
     const int row = dock().m_pSharpenPresetComboBox->currentIndex();
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         QPushButton *button = dock().*c.button;
         m_iRecomputes = 0;
         button->click();
@@ -424,10 +416,8 @@ TEST_F(SharpenColourBasisTest, EachButtonSendsItsWeights)
         EXPECT_EQ(m_options->m_pLuminanceRSlider->GetValueInt(), c.r);
         EXPECT_EQ(m_options->m_pLuminanceGSlider->GetValueInt(), c.g);
         EXPECT_EQ(m_options->m_pLuminanceBSlider->GetValueInt(), c.b);
-        for (const SCase &other : cases)
-        {
-            if (other.button != c.button)
-            {
+        for (const SCase &other : cases) {
+            if (other.button != c.button) {
                 EXPECT_FALSE((dock().*other.button)->isChecked());
             }
         }

@@ -64,8 +64,7 @@ TEST(SharpenPresetTable, RowsHoldTheirValuesExactly)
         {48, "ShPr: tiefes Schwarz/Weiß", 0, 0,
          {0.5f, 0.8f, 0.45f, 0, 0.7f, 0.15f, 0.112f, 0.6f, 0, 0.5f, 0.5f, 0.5f, 0, 0, 0.5f, 0}},
     };
-    for (const SPresetAnchor &anchor : anchors)
-    {
+    for (const SPresetAnchor &anchor : anchors) {
         SCOPED_TRACE(anchor.preset);
         const Dock::SSharpenPreset *row = Dock::SharpenPreset(anchor.preset);
         ASSERT_NE(row, nullptr);
@@ -80,15 +79,13 @@ TEST(SharpenPresetTable, HasFortyEightRowsAndNoneOutside)
 {
     for (int p : {0, -1, 49, 1000})
         EXPECT_EQ(Dock::SharpenPreset(p), nullptr) << p;
-    for (int p = 1; p <= Dock::kSharpenPresetCount; ++p)
-    {
+    for (int p = 1; p <= Dock::kSharpenPresetCount; ++p) {
         const Dock::SSharpenPreset *row = Dock::SharpenPreset(p);
         ASSERT_NE(row, nullptr) << p;
         EXPECT_EQ(std::string(row->textId).rfind("ShPr: ", 0), 0u) << p;
         EXPECT_GE(row->method, 0);
         EXPECT_LE(row->method, 2);
-        for (float f : FractionsOf(*row))
-        {
+        for (float f : FractionsOf(*row)) {
             EXPECT_GE(f, 0.0f) << p;
             EXPECT_LE(f, 1.0f) << p;
         }
@@ -137,8 +134,7 @@ TEST(SharpenPresetLayout, CategoryOneListsAllPresetsInGroups)
         int first, last, offset; // preset p stands at row p + offset
     };
     for (const SGroup &g : std::vector<SGroup>{{4, 8, -1}, {9, 12, 0}, {13, 18, 1}, {19, 24, 2}, {25, 32, 3},
-                                               {33, 48, 4}})
-    {
+                                               {33, 48, 4}}) {
         EXPECT_EQ(rows[g.first + g.offset - 1], -1) << "separator before " << g.first;
         for (int p = g.first; p <= g.last; ++p)
             EXPECT_EQ(rows[p + g.offset], p) << p;
@@ -210,13 +206,11 @@ protected:
 
 TEST_F(SharpenPresetsOnDock, EveryPresetSetsAllSixteenSlidersAndTheMethod)
 {
-    for (int p = 1; p <= Dock::kSharpenPresetCount; ++p)
-    {
+    for (int p = 1; p <= Dock::kSharpenPresetCount; ++p) {
         SCOPED_TRACE(p);
         const Dock::SSharpenPreset &row = *Dock::SharpenPreset(p);
         dock().SetSharpenPresetByIndex(p);
-        for (const SSliderColumn &c : SliderColumns())
-        {
+        for (const SSliderColumn &c : SliderColumns()) {
             const OrvSlider *slider = dock().*c.slider;
             EXPECT_EQ(slider->GetValueInt(), ValueOfFraction(slider, row.*c.column)) << c.name;
         }
@@ -245,8 +239,7 @@ TEST_F(SharpenPresetsOnDock, NamedPresetsGiveTheirSliderValues)
         {1, &Dock::m_pSharpenGeneralColorSlider, 100},  {1, &Dock::m_pSharpenCat1QualitySlider, 2},
         {7, &Dock::m_pSharpenCat1QualitySlider, 4},
     };
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         dock().SetSharpenPresetByIndex(c.preset);
         EXPECT_EQ((dock().*c.slider)->GetValueInt(), c.value) << "preset " << c.preset;
     }
@@ -256,16 +249,14 @@ TEST_F(SharpenPresetsOnDock, NamedPresetsGiveTheirSliderValues)
 
 TEST_F(SharpenPresetsOnDock, OnlyTheTwoColourfulPresetsWorkOnRgbAndEnableTheGeneralReset)
 {
-    for (int p = 1; p <= Dock::kSharpenPresetCount; ++p)
-    {
+    for (int p = 1; p <= Dock::kSharpenPresetCount; ++p) {
         SCOPED_TRACE(p);
         dock().SetSharpenPresetByIndex(p);
         const bool rgb = p == 8 || p == 35;
         EXPECT_EQ(dock().m_pSharpenCat1TypRGBButton->isChecked(), rgb);
         EXPECT_EQ(dock().m_pSharpenCat1TypLumButton->isChecked(), !rgb);
         EXPECT_EQ(dock().GetSharpenCat1Typ(), rgb ? 1 : 0);
-        if (rgb)
-        {
+        if (rgb) {
             EXPECT_TRUE(dock().m_pSharpenCat1ResetButton->isEnabled());
         }
     }
@@ -320,8 +311,7 @@ TEST_F(SharpenPresetsOnDock, CategoryTwoOffersEightRows)
     EXPECT_EQ(box->itemData(1, Qt::UserRole).toInt(), 2);
     EXPECT_FALSE(box->itemData(2, Qt::UserRole).isValid()) << "a separator carries no preset";
     EXPECT_TRUE(box->itemText(2).isEmpty());
-    for (int p = 4; p <= 8; ++p)
-    {
+    for (int p = 4; p <= 8; ++p) {
         EXPECT_EQ(box->itemData(p - 1, Qt::UserRole).toInt(), p);
         EXPECT_EQ(box->itemText(p - 1), QString::fromUtf8(Dock::SharpenPreset(p)->textId));
     }
@@ -333,16 +323,14 @@ TEST_F(SharpenPresetsOnDock, TheComboBoxFollowsTheCheckedCategory)
         &Dock::m_pSharpenPresetCat1Button, &Dock::m_pSharpenPresetCat2Button, &Dock::m_pSharpenPresetCat3Button,
         &Dock::m_pSharpenPresetCat4Button, &Dock::m_pSharpenPresetCat5Button, &Dock::m_pSharpenPresetCat6Button,
         &Dock::m_pSharpenPresetCat7Button};
-    for (int category = 0; category <= 7; ++category)
-    {
+    for (int category = 0; category <= 7; ++category) {
         for (size_t i = 0; i < buttons.size(); ++i)
             (dock().*buttons[i])->setChecked(static_cast<int>(i) + 1 == category);
         dock().SetSharpenPresetComboBoxByCategory();
         const QVector<int> layout = Dock::SharpenComboLayout(category);
         const GUI::CComboBox *box = dock().m_pSharpenPresetComboBox;
         ASSERT_EQ(box->count(), layout.size()) << category;
-        for (int row = 0; row < layout.size(); ++row)
-        {
+        for (int row = 0; row < layout.size(); ++row) {
             if (layout[row] < 0)
                 EXPECT_FALSE(box->itemData(row, Qt::UserRole).isValid()) << category << "/" << row;
             else
@@ -455,8 +443,7 @@ TEST_F(SharpenPresetsOnDock, EachCategoryListsItsPresetsAndShowsTheirMethodRowBy
     // Leave category 1 first, so that clicking it again is a first visit too.
     dock().m_pSharpenPresetCat7Button->click();
     dock().ClearSharpenCategoryRestoreValues();
-    for (const SCategory &c : categories)
-    {
+    for (const SCategory &c : categories) {
         SCOPED_TRACE(c.number);
         const int before = Recomputes();
         (dock().*c.button)->click();
@@ -466,8 +453,7 @@ TEST_F(SharpenPresetsOnDock, EachCategoryListsItsPresetsAndShowsTheirMethodRowBy
 
         const GUI::CComboBox *box = dock().m_pSharpenPresetComboBox;
         ASSERT_EQ(box->count(), c.rows.size());
-        for (int row = 0; row < c.rows.size(); ++row)
-        {
+        for (int row = 0; row < c.rows.size(); ++row) {
             const QVariant data = box->itemData(row, Qt::UserRole);
             if (c.rows[row] == sep)
                 EXPECT_FALSE(data.isValid()) << "row " << row;
@@ -479,8 +465,7 @@ TEST_F(SharpenPresetsOnDock, EachCategoryListsItsPresetsAndShowsTheirMethodRowBy
         EXPECT_EQ(dock().GetSharpenCategory(), c.firstMethod);
         EXPECT_EQ(ShownMethod(dock()), c.firstMethod);
 
-        for (int row = 3; row < c.rows.size(); ++row)
-        {
+        for (int row = 3; row < c.rows.size(); ++row) {
             if (c.rows[row] == sep)
                 continue;
             dock().m_pSharpenPresetComboBox->setCurrentIndex(row);
@@ -503,14 +488,12 @@ TEST_F(SharpenPresetsOnDock, RowOneIsNamedTheUntouchedPhotoInEitherLanguage)
     };
     const SLanguage languages[] = {{"tonvarra_de", "Originalbild (unverändert)"},
                                    {"tonvarra_en", "Original image (unchanged)"}};
-    for (const SLanguage &language : languages)
-    {
+    for (const SLanguage &language : languages) {
         QTranslator translator;
         ASSERT_TRUE(translator.load(QString::fromLatin1(language.file), QStringLiteral(ACUTIX_TEST_TRANSLATIONS_DIR)));
         QCoreApplication::installTranslator(&translator);
         for (QPushButton *Dock::*button : {&Dock::m_pSharpenPresetCat1Button, &Dock::m_pSharpenPresetCat3Button,
-                                            &Dock::m_pSharpenPresetCat6Button, &Dock::m_pSharpenPresetCat7Button})
-        {
+                                            &Dock::m_pSharpenPresetCat6Button, &Dock::m_pSharpenPresetCat7Button}) {
             (dock().*button)->click();
             EXPECT_EQ(dock().m_pSharpenPresetComboBox->itemText(1), QString::fromUtf8(language.name))
                 << language.file << " category " << dock().CurrentSharpenCategoryIndex() + 1;

@@ -93,8 +93,7 @@ TEST_F(StructureTest, EachTypeShowsItsSlidersNamesAndColours)
         {-1, -1, 0, false, "leer", "", "leer", "", {0xffffff, 0xffffff, 0xffffff, 0xffffff}},
     };
     dock().m_pStructureShowButton->setChecked(true);
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         const QString grooveBefore = Slider(0)->InnerSlider()->styleSheet();
         const QString fourthGrooveBefore = Slider(3)->InnerSlider()->styleSheet();
         dock().setStructureType(c.type);
@@ -113,13 +112,10 @@ TEST_F(StructureTest, EachTypeShowsItsSlidersNamesAndColours)
         EXPECT_EQ(dock().m_pStructureShowButton->isChecked(), c.type != 0) << c.type;
         EXPECT_EQ(Slider(0)->GetName(), QString::fromUtf8(c.firstName)) << c.type;
         EXPECT_EQ(Slider(3)->GetName(), QString::fromUtf8(c.fourthName)) << c.type;
-        if (*c.firstGroove)
-        {
+        if (*c.firstGroove) {
             EXPECT_TRUE(Slider(0)->InnerSlider()->styleSheet().contains(QLatin1String(c.firstGroove))) << c.type;
             EXPECT_TRUE(Slider(3)->InnerSlider()->styleSheet().contains(QLatin1String(c.fourthGroove))) << c.type;
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(Slider(0)->InnerSlider()->styleSheet(), grooveBefore) << c.type;
             EXPECT_EQ(Slider(3)->InnerSlider()->styleSheet(), fourthGrooveBefore) << c.type;
         }
@@ -213,8 +209,7 @@ TEST_F(StructureHandOverTest, EveryPresetReceivesTheStructureData)
     // While the detection is shown, a type click leaves the previews alone.
     EXPECT_FALSE(presets.PreviewTimer().isActive());
 
-    for (int i = 0; i < presets.GetPresetGroupBoxCount(); ++i)
-    {
+    for (int i = 0; i < presets.GetPresetGroupBoxCount(); ++i) {
         const CPostProcessing *preset = presets.GetPresetGroupBox(unsigned(i))->m_pPostProcessing;
         ASSERT_NE(preset, nullptr);
         EXPECT_EQ(preset->m_iStructureType, 4);

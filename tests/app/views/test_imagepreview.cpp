@@ -48,8 +48,7 @@ std::unique_ptr<CExposureSeries> OpenSeries(const QString &path, int w, int h, i
     exposure->SetFilePath(path);
     series->AddExposure(exposure);
     series->SetMaster(exposure);
-    for (IExposure *e : {static_cast<IExposure *>(series.get()), static_cast<IExposure *>(exposure)})
-    {
+    for (IExposure *e : {static_cast<IExposure *>(series.get()), static_cast<IExposure *>(exposure)}) {
         e->m_iWidth = w;
         e->m_iHeight = h;
         e->m_iPreviewWidth = previewW;
@@ -141,8 +140,7 @@ TEST_F(ImagePreviewTest, ZoomStepsStayWithinLimits)
     const SZoomStep cases[] = {{5, true, 25},   {990, true, 1000}, {25, false, 5}, {26, false, 25},
                                {30, true, 50},  {50, true, 75},    {30, false, 25}, {50, false, 25},
                                {1000, true, 1000}};
-    for (const SZoomStep &c : cases)
-    {
+    for (const SZoomStep &c : cases) {
         m_pPreview->SetZoomValue(c.start);
         m_pPreview->FitButton()->setChecked(true);
         c.zoomIn ? m_pPreview->zoomInClicked() : m_pPreview->zoomOutClicked();
@@ -164,8 +162,7 @@ TEST_F(ImagePreviewTest, WheelZoomStepsByTenPercent)
     m_pPreview->SetPixmap(Picture(400, 300));
     const SWheelStep cases[] = {{5, -120, 5},   {10, 120, 11},  {9, 120, 10},      {100, -120, 90},
                                 {100, 0, 100},  {100, 60, 110}, {1000, 120, 1000}, {6, -240, 5}};
-    for (const SWheelStep &c : cases)
-    {
+    for (const SWheelStep &c : cases) {
         m_pPreview->SetZoomValue(c.start);
         m_pPreview->wheelZoom(c.delta, QPoint(1, 1));
         EXPECT_EQ(m_pPreview->GetZoomValue(), c.expected) << c.start << " " << c.delta;
@@ -313,8 +310,7 @@ TEST_F(ImagePreviewTest, PositionsRoundTripAndSmallPictures)
 {
     m_pPreview->SetPixmap(Picture(4000, 3000));
     const float positions[] = {0.3f, 0.5f, 0.7f};
-    for (float p : positions)
-    {
+    for (float p : positions) {
         m_pPreview->MoveToPosition(p, p);
         float x = 0, y = 0;
         m_pPreview->GetPosition(&x, &y);
@@ -377,8 +373,7 @@ TEST_F(ImagePreviewTest, StatusBarShowsFileSizeCameraPositionAndColour)
                                  {400, "X100", " - ISO 400 - X100"}};
     QString path;
     std::unique_ptr<CExposureSeries> series;
-    for (const SCameraCase &c : cases)
-    {
+    for (const SCameraCase &c : cases) {
         series.reset();
         path = folder.filePath(QStringLiteral("iso%1%2.jpg").arg(c.iso).arg(QString::fromLatin1(c.model)));
         ASSERT_TRUE(WriteCameraJpeg(path, c.iso, c.model));
@@ -434,8 +429,7 @@ TEST_F(ImagePreviewTest, StatusBarShowsFileTextsAsWritten)
     const QLabel *file = m_pPreview->StatusLabel(OrvImagePreview::eFileAndSize);
     EXPECT_EQ(camera->text(), QStringLiteral(" - ") + QString::fromUtf8(model));
     EXPECT_TRUE(file->text().startsWith(path));
-    for (const QLabel *label : {camera, file})
-    {
+    for (const QLabel *label : {camera, file}) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
         // A rendered picture would make the line 300 pixels high.
         EXPECT_LT(label->sizeHint().height(), 150);
@@ -604,12 +598,10 @@ TEST_F(ImagePreviewTest, LoupeSamplesInsideAndSkipsTinyPictures)
                            {{40, 30}, {20, 10}, true, {20, 10}},
                            {{6, 30}, {0, 0}, false, {}},
                            {{7, 7}, {6, 6}, true, {3, 3}}};
-    for (const SCase &c : cases)
-    {
+    for (const SCase &c : cases) {
         label->SetPicture(Picture(c.picture.width(), c.picture.height(), QColor(5, 6, 7)));
         EXPECT_EQ(label->LoupeColors(c.pixel, colors, &centre), c.ok);
-        if (c.ok)
-        {
+        if (c.ok) {
             EXPECT_EQ(centre, c.centre);
             EXPECT_EQ(colors[48], qRgb(5, 6, 7));
         }
@@ -698,8 +690,7 @@ static QStringList ShownTexts(OrvImagePreview &preview, QToolBar &toolBar)
 {
     QStringList texts;
     for (QWidget *root : {static_cast<QWidget *>(&preview), static_cast<QWidget *>(&toolBar)})
-        for (QWidget *w : root->findChildren<QWidget *>())
-        {
+        for (QWidget *w : root->findChildren<QWidget *>()) {
             texts << w->toolTip();
             if (auto *label = qobject_cast<QLabel *>(w))
                 texts << label->text();
@@ -732,8 +723,7 @@ TEST(ImagePreviewLanguages, NoTextIdReachesTheScreenAndEnglishShowsNoGerman)
                            "spiegeln", "drehen", "an/aus", "Pixel (", "Vorschaubilder", "Geduld", "Sekunden",
                            "Minute"}},
     };
-    for (const SLanguage &language : languages)
-    {
+    for (const SLanguage &language : languages) {
         SCOPED_TRACE(language.file);
         QTranslator translator;
         ASSERT_TRUE(translator.load(QString::fromLatin1(language.file), QStringLiteral(ACUTIX_TEST_TRANSLATIONS_DIR)));
