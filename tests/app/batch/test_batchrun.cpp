@@ -158,8 +158,9 @@ TEST(BatchOutputTest, TheSweepRemovesOnlyWhatTheInterruptedRunLeft)
                               "a_jpg.tif.part",          "notes.txt",               ".a_jpg_1.tif.fresh1.part"};
     for (const QString &name : left + kept) {
         ASSERT_TRUE(WriteBytesTo(dir.filePath(name), "bytes"));
-        if (name != QLatin1String(".a_jpg_1.tif.fresh1.part"))
+        if (name != QLatin1String(".a_jpg_1.tif.fresh1.part")) {
             ASSERT_TRUE(MakeOld(dir.filePath(name)));
+        }
     }
     BatchOutput::SweepInterruptedRun(journal);
     QStringList expected = kept;
@@ -376,8 +377,9 @@ TEST_F(BatchRunTest, EveryFormatIsWrittenUnderTheNameItChecksAndNeverOverAFileOf
         ASSERT_NE(bitmap, nullptr);
         EXPECT_EQ(FreeImage_GetWidth(bitmap), 600u);
         EXPECT_EQ(FreeImage_GetHeight(bitmap), 500u);
-        if (c.hdrMode != 0)
+        if (c.hdrMode != 0) {
             EXPECT_EQ(FreeImage_GetImageType(bitmap), FIT_RGBF);
+        }
         FreeImage_Unload(bitmap);
     }
 }
@@ -576,8 +578,6 @@ TEST_F(BatchRunTest, TheThirtyTwoBitRunWritesEveryRowAsAFloatFileOfItsSize)
     EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers) << "the preview flag comes back";
 }
 
-} // namespace
-
 namespace batchcamera {
 
 // The camera of every row goes into its output, whatever the source and the
@@ -644,3 +644,5 @@ TEST_F(BatchRunTest, EveryOutputCarriesItsPhotosCamera)
 }
 
 } // namespace batchcamera
+
+} // namespace

@@ -37,8 +37,9 @@ TEST(SePaMaskDescription, ShippedTable)
         const D m(c.type, c.index);
         EXPECT_EQ(m.IsValid(), c.valid) << c.type << "/" << c.index;
         EXPECT_EQ(static_cast<int>(m.m_eSubType), c.subType);
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(m.SubTypeIdx(), c.subType);
+        }
     }
     EXPECT_EQ(D::sNumEnabled(D::eTYPE_STANDARD), 7u);
     EXPECT_EQ(D::sNumEnabled(D::eTYPE_COMPOSITE), 0u);

@@ -109,8 +109,9 @@ TEST_F(SePaPainterWindow, EveryDrawModeMovesTheMaskTheRightWay)
         const uint16_t centre = *mask.Pixel(150, 200);
         EXPECT_EQ(centre > c.before, c.raises) << c.mode;
         EXPECT_EQ(c.raises ? centre <= c.bound : centre >= c.bound, true) << c.mode << " " << centre;
-        if (c.mode == CSePa_Painter::eAddClip || c.mode == CSePa_Painter::eSubtractClip)
+        if (c.mode == CSePa_Painter::eAddClip || c.mode == CSePa_Painter::eSubtractClip) {
             EXPECT_NEAR(centre, 32768, 200) << c.mode;
+        }
         EXPECT_EQ(*mask.Pixel(450, 200), c.before); // beyond the brush
     }
 }

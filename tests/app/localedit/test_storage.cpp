@@ -203,10 +203,12 @@ TEST_F(SePaStorage, DamagedFoldersFailNamedAndKeepTheMasksInMemory)
         other.m_Masks.AccessSelectedMask().Param().bOccupied = true;
         const S::SOutcome outcome = S::LoadProject(other, data);
         EXPECT_EQ(outcome.ok, !c.loadFails) << c.name;
-        if (c.loadFails)
+        if (c.loadFails) {
             EXPECT_FALSE(outcome.file.isEmpty()) << c.name;
-        if (c.rawLength >= 0)
+        }
+        if (c.rawLength >= 0) {
             EXPECT_EQ(outcome.file, rawFile) << c.name;
+        }
         const CSePa_MaskBuffer &kept = other.m_Masks.AccessMask(StandardMask(0));
         EXPECT_EQ(!kept.IsEmpty() && *kept.Pixel(1, 1) == 4321, c.masksKept) << c.name;
     }

@@ -455,8 +455,6 @@ TEST_F(PainterWindowTest, AFailedProjectSaveNamesItsFolder)
     EXPECT_TRUE(m_pWindow->MaskContainer().AccessSelectedMask().IsOccupied()) << "the masks stay";
 }
 
-} // namespace
-
 // ---- the selector area -------------------------------------------------------------
 
 TEST_F(PainterWindowTest, TheSelectorAreaDisablesThePanelsAndEscapeClosesOnlyIt)
@@ -680,3 +678,5 @@ TEST_F(PainterPagesTest, TheTextureComesFromTheSelectorAndTheDefaultsButtonFollo
         m_pWindow->OnClose();
     });
 }
+
+} // namespace

@@ -358,8 +358,6 @@ TEST_F(LocalEditTest, ClicksDuringTheHandlerAreNotRunNested)
     EXPECT_EQ(stencils, 1);
 }
 
-} // namespace
-
 // The panel's button and the video slot hand the panel's texts and quality
 // to the two exports: no metadata, the default size, no effect pass.
 TEST_F(LocalEditTest, WebAnimationSlotsCallTheExportsWithThePanelsValues)
@@ -410,3 +408,5 @@ TEST_F(LocalEditTest, SaveBrowserImageWritesTheResultAtFullQuality)
     EXPECT_EQ(host.savedImages[0].width, 6);
     EXPECT_EQ(host.savedImages[0].height, 4);
 }
+
+} // namespace

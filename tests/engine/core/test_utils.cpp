@@ -575,8 +575,9 @@ TEST(UtilsMemory, ZeroMemoryClearsEveryByteOnAnyThreadWithoutWaiting)
             if (engineBusy)
                 engine.emplace();
             MP_ZeroMemory(memory.data() + 1, size);
-            if (engine)
+            if (engine) {
                 EXPECT_TRUE(engine->Release()) << "it waited for the other thread's operation";
+            }
             EXPECT_EQ(memory.front(), 0xAB);
             EXPECT_EQ(memory.back(), 0xAB);
             EXPECT_EQ(std::count(memory.begin() + 1, memory.end() - 1, 0), std::ptrdiff_t(size));
