@@ -389,13 +389,17 @@ bool CChain::Run(const SPlan &plan, MP_Params &p, const SSeriesSettings &setting
     m_total = plan.total;
     m_sqrtScale = std::sqrt(p.previewscalingfactor);
     m_quality = std::min(Value(S::eDENOISE_QUALITY) + 0.001f, 1.0f);
-    for (int s = 0; s < eStepCount; ++s) {
+    // The table is walked, not indexed: GCC's bounds check misreads an index
+    // into an array of member function pointers.
+    int s = 0;
+    for (const FStep step : kSteps) {
         // Clarity and sharpening weigh the channels by the options'
         // luminance weights, whatever the steps before them left set.
         if (s == eClarity || s == eSharpen)
             ApplyLuminanceWeights(settings);
-        if (plan.run[s] && !(this->*kSteps[s])(p, plan.weight[s]))
+        if (plan.run[s] && !(this->*step)(p, plan.weight[s]))
             return false;
+        ++s;
     }
     return true;
 }
