@@ -176,21 +176,21 @@ int SaveFlags(const SFormatGroup &group, int quality, const ImageWriter::SSaveOp
 
 void PostProgress(float progress) { OrvProgressThread::AddMessage(kSaveCategory, progress); }
 
+// The rows are converted on the engine's pool; progress as the rows go.
 void Fill8Bit(FIBITMAP *bitmap, const SCutPicture &picture)
 {
     const int width = picture.width, height = picture.height;
-    const int step = height / 20 + 1;
-    for (int k = 0; k < height; ++k) {
-        const uint16_t *src = picture.Row(height - 1 - k);
-        BYTE *dst = FreeImage_GetScanLine(bitmap, k);
-        for (int x = 0; x < width; ++x, src += 3, dst += 3) {
-            dst[FI_RGBA_RED] = BYTE(src[0] >> 8);
-            dst[FI_RGBA_GREEN] = BYTE(src[1] >> 8);
-            dst[FI_RGBA_BLUE] = BYTE(src[2] >> 8);
-        }
-        if (k % step == 0)
-            PostProgress(float(k) / float(height) * 0.5f);
-    }
+    FillBitmapRows(
+        bitmap,
+        [&picture, width, height](int k, unsigned char *scanline) {
+            const uint16_t *src = picture.Row(height - 1 - k);
+            for (int x = 0; x < width; ++x, src += 3, scanline += 3) {
+                scanline[FI_RGBA_RED] = BYTE(src[0] >> 8);
+                scanline[FI_RGBA_GREEN] = BYTE(src[1] >> 8);
+                scanline[FI_RGBA_BLUE] = BYTE(src[2] >> 8);
+            }
+        },
+        [height](int k) { PostProgress(float(k) / float(height) * 0.5f); });
 }
 
 // The rows are copied on the engine's pool; progress as the rows go.
@@ -652,11 +652,14 @@ bool OrvMainWindow::WriteImageFile(const SImageFileRequest &request, QString *er
     if (group->metadata)
         master = ImageWriter::LoadMaster(request.masterPath);
 
-    // The 16-bit rows are all written before they are read: no zero fill.
+    // The 8- and 16-bit rows are all written before they are read: no zero
+    // fill, which would touch every fresh page on this thread.
     MP_Buffer<unsigned char> pixels; // outlives the bitmap over it
     CBitmap bitmap;
     switch (group->samples) {
-    case ESampleKind::e8Bit: bitmap.reset(FreeImage_AllocateT(FIT_BITMAP, width, height, 24)); break;
+    case ESampleKind::e8Bit:
+        bitmap.reset(AllocateUnfilledRgb8Bitmap(width, height, pixels));
+        break;
     case ESampleKind::e16Bit: bitmap.reset(AllocateUnfilledRgb16Bitmap(width, height, pixels)); break;
     case ESampleKind::eFloat: bitmap.reset(FreeImage_AllocateT(FIT_RGBF, width, height)); break;
     }

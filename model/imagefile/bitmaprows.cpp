@@ -61,25 +61,39 @@ void ThumbnailRowsTask(TaskFuncParams params)
     for (int j = 0; j < rows; ++j)
         std::memcpy(FreeImage_GetScanLine(job->rows, first + j), FreeImage_GetScanLine(scaled.get(), j), line);
 }
-} // namespace
 
-FIBITMAP *AllocateUnfilledRgb16Bitmap(int width, int height, MP_Buffer<unsigned char> &pixels)
+// A bitmap over unfilled pixels of bytesPerPixel bytes each, rows padded to
+// 4 bytes as FreeImage pads them.
+FIBITMAP *AllocateUnfilledBitmap(FREE_IMAGE_TYPE type, int width, int height, unsigned bytesPerPixel,
+                                 MP_Buffer<unsigned char> &pixels)
 {
     pixels.reset();
     if (width < 1 || height < 1)
         return nullptr;
-    // FreeImage's pitch: a row of 6-byte pixels padded to 4 bytes.
-    const size_t pitch = (size_t(width) * 6 + 3) & ~size_t(3);
+    const size_t pitch = (size_t(width) * bytesPerPixel + 3) & ~size_t(3);
     if (pitch > size_t(0x7FFFFFFF) || size_t(height) > SIZE_MAX / pitch)
         return nullptr;
     pixels = MP_MallocArray<unsigned char>(pitch * size_t(height));
     if (!pixels)
         return nullptr;
-    FIBITMAP *bitmap =
-        FreeImage_ConvertFromRawBitsEx(FALSE, pixels.get(), FIT_RGB16, width, height, int(pitch), 48, 0, 0, 0, FALSE);
+    const bool standard = type == FIT_BITMAP;
+    FIBITMAP *bitmap = FreeImage_ConvertFromRawBitsEx(
+        FALSE, pixels.get(), type, width, height, int(pitch), 8 * bytesPerPixel, standard ? FI_RGBA_RED_MASK : 0,
+        standard ? FI_RGBA_GREEN_MASK : 0, standard ? FI_RGBA_BLUE_MASK : 0, FALSE);
     if (!bitmap)
         pixels.reset();
     return bitmap;
+}
+} // namespace
+
+FIBITMAP *AllocateUnfilledRgb16Bitmap(int width, int height, MP_Buffer<unsigned char> &pixels)
+{
+    return AllocateUnfilledBitmap(FIT_RGB16, width, height, 6, pixels);
+}
+
+FIBITMAP *AllocateUnfilledRgb8Bitmap(int width, int height, MP_Buffer<unsigned char> &pixels)
+{
+    return AllocateUnfilledBitmap(FIT_BITMAP, width, height, 3, pixels);
 }
 
 void FillBitmapRows(FIBITMAP *bitmap, const std::function<void(int, unsigned char *)> &fillRow,

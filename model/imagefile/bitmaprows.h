@@ -29,6 +29,10 @@ using CBitmapHandle = std::unique_ptr<FIBITMAP, SFreeImageUnload>;
 // whose pixels live in pixels, not filled; null when memory is short. The
 // bitmap must be unloaded before pixels go.
 FIBITMAP *AllocateUnfilledRgb16Bitmap(int width, int height, MP_Buffer<unsigned char> &pixels);
+// The same for an 8-bit RGB bitmap (FIT_BITMAP of 24 bits, FreeImage's
+// colour masks), as FreeImage_AllocateT(FIT_BITMAP, width, height, 24) makes
+// it but without its zero fill.
+FIBITMAP *AllocateUnfilledRgb8Bitmap(int width, int height, MP_Buffer<unsigned char> &pixels);
 
 // Calls fillRow(k, scanline k) for every scanline k of the bitmap (bottom-up,
 // as FreeImage counts them) on the engine's pool, in twenty steps with

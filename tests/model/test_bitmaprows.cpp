@@ -100,25 +100,38 @@ TEST(BitmapRows, UnfilledBitmapFilledByRowTasks)
     struct SCase
     {
         int width, height, threads;
+        bool sixteenBit;
     };
-    const SCase cases[] = {{1, 1, 8}, {1, 57, 3}, {333, 21, 8}, {7, 41, 1}, {1201, 403, 8}, {2, 19, 3}};
+    // Widths whose rows need padding to 4 bytes in both layouts.
+    const SCase cases[] = {{1, 1, 8, true},      {1, 57, 3, true},  {333, 21, 8, true},    {7, 41, 1, true},
+                           {1201, 403, 8, true}, {2, 19, 3, true},  {1, 1, 8, false},      {1, 57, 3, false},
+                           {333, 21, 8, false},  {7, 41, 1, false}, {1201, 403, 8, false}, {2, 19, 3, false}};
     for (const SCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.threads << " threads");
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.sixteenBit ? " 16-bit" : " 8-bit") << ", "
+                                        << c.threads << " threads");
         const testsupport::CEngineStateGuard guard;
         MP_UI_SetIdealThreadCount(c.threads);
-        BitmapPtr source = MakeCodecPicture(true, c.width, c.height);
-        BitmapPtr expected(FreeImage_AllocateT(FIT_RGB16, c.width, c.height));
+        BitmapPtr source = MakeCodecPicture(c.sixteenBit, c.width, c.height);
+        BitmapPtr expected(c.sixteenBit ? FreeImage_AllocateT(FIT_RGB16, c.width, c.height)
+                                        : FreeImage_AllocateT(FIT_BITMAP, c.width, c.height, 24));
         ASSERT_TRUE(source && expected);
+        ASSERT_EQ(FreeImage_GetBPP(source.get()), FreeImage_GetBPP(expected.get()));
         MP_Buffer<unsigned char> pixels;
-        BitmapPtr bitmap(AllocateUnfilledRgb16Bitmap(c.width, c.height, pixels));
+        BitmapPtr bitmap(c.sixteenBit ? AllocateUnfilledRgb16Bitmap(c.width, c.height, pixels)
+                                      : AllocateUnfilledRgb8Bitmap(c.width, c.height, pixels));
         ASSERT_TRUE(bitmap);
         ASSERT_TRUE(pixels);
-        EXPECT_EQ(FreeImage_GetImageType(bitmap.get()), FIT_RGB16);
+        EXPECT_EQ(FreeImage_GetImageType(bitmap.get()), FreeImage_GetImageType(expected.get()));
+        EXPECT_EQ(FreeImage_GetBPP(bitmap.get()), FreeImage_GetBPP(expected.get()));
         EXPECT_EQ(FreeImage_GetPitch(bitmap.get()), FreeImage_GetPitch(expected.get()));
+        EXPECT_EQ(FreeImage_GetRedMask(bitmap.get()), FreeImage_GetRedMask(expected.get()));
+        EXPECT_EQ(FreeImage_GetGreenMask(bitmap.get()), FreeImage_GetGreenMask(expected.get()));
+        EXPECT_EQ(FreeImage_GetBlueMask(bitmap.get()), FreeImage_GetBlueMask(expected.get()));
         EXPECT_EQ(FreeImage_GetBits(bitmap.get()), pixels.get());
         // As the save fills them: file row k from the source's row k, turned.
+        const size_t line = FreeImage_GetLine(source.get());
         const auto fill = [&](int k, unsigned char *scanline) {
-            std::memcpy(scanline, FreeImage_GetScanLine(source.get(), c.height - 1 - k), size_t(c.width) * 6);
+            std::memcpy(scanline, FreeImage_GetScanLine(source.get(), c.height - 1 - k), line);
         };
         std::vector<int> steps, serialSteps;
         const int step = c.height / 20 + 1;
@@ -143,6 +156,12 @@ TEST(BitmapRows, UnfilledBitmapRefusedWithoutMemory)
     MP_SetAllocationRefusal(nullptr);
     EXPECT_EQ(refused, nullptr);
     EXPECT_FALSE(pixels);
+    MP_SetAllocationRefusal([](size_t) { return true; });
+    refused = AllocateUnfilledRgb8Bitmap(300, 200, pixels);
+    MP_SetAllocationRefusal(nullptr);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_FALSE(pixels);
+    EXPECT_EQ(AllocateUnfilledRgb8Bitmap(0, 5, pixels), nullptr);
     EXPECT_EQ(AllocateUnfilledRgb16Bitmap(0, 5, pixels), nullptr);
     EXPECT_EQ(AllocateUnfilledRgb16Bitmap(5, -1, pixels), nullptr);
 }
