@@ -320,7 +320,7 @@ bool CExposureSeries::HDR(bool force, bool)
         MP_UI_SetIsHDRLuminanceBalanceNeeded(0);
 
         const size_t pixels = PixelCount(data.width, data.height);
-        std::memcpy(data.result, data.master, pixels * 6);
+        MP_CopyMemory(data.result, data.master, pixels * 6);
         timing("copy image to HDR", MP_UI_GetTimeDifference());
 
         if (preview) {

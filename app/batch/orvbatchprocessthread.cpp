@@ -380,7 +380,7 @@ void OrvBatchProcessThread::ComputeRow(const SRow &row, CBatchRowFiles &files, S
                 finished.failure = Tr("Zu wenig Arbeitsspeicher");
                 return nullptr;
             }
-            std::memcpy(finished.buffer, shared, values * sizeof(unsigned short));
+            MP_CopyMemory(finished.buffer, shared, values * sizeof(unsigned short));
             return finished.buffer;
         });
         // Without a result the row has said why in the progress window; the

@@ -258,6 +258,22 @@ void zeroPiecesTask(TaskFuncParams params)
         std::memset(job->bytes + first, 0, end - first);
 }
 
+struct SCopyJob
+{
+    unsigned char *target;
+    const unsigned char *source;
+    size_t size;
+};
+
+void copyPiecesTask(TaskFuncParams params)
+{
+    const auto *job = static_cast<const SCopyJob *>(params.block);
+    const size_t first = static_cast<size_t>(std::max(params.First(), 0)) * kTouchPiece;
+    const size_t end = std::min(static_cast<size_t>(std::max(params.End(), 0)) * kTouchPiece, job->size);
+    if (first < end)
+        std::memcpy(job->target + first, job->source + first, end - first);
+}
+
 } // namespace
 
 void MP_ZeroMemory(void *memory, size_t bytes)
@@ -270,6 +286,18 @@ void MP_ZeroMemory(void *memory, size_t bytes)
     }
     STouchJob job{static_cast<unsigned char *>(memory), bytes};
     MP_RunRowStageBeside(zeroPiecesTask, MP_MakeTaskParams(&job, nullptr), static_cast<int>(pieces));
+}
+
+void MP_CopyMemory(void *target, const void *source, size_t bytes)
+{
+    const size_t pieces = (bytes + kTouchPiece - 1) / kTouchPiece;
+    if (!target || !source || pieces < 2 || pieces > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        if (target && source && bytes)
+            std::memcpy(target, source, bytes);
+        return;
+    }
+    SCopyJob job{static_cast<unsigned char *>(target), static_cast<const unsigned char *>(source), bytes};
+    MP_RunRowStageBeside(copyPiecesTask, MP_MakeTaskParams(&job, nullptr), static_cast<int>(pieces));
 }
 
 void MP_ClearBuffer()

@@ -126,6 +126,9 @@ void MP_ClearBuffer();
 // (MP_RunRowStageBeside): the first touch of fresh memory on one thread costs
 // more than the work done in it afterwards.
 void MP_ZeroMemory(void *memory, size_t bytes);
+// Copies bytes from source to target (not overlapping) in the same pieces on
+// the pool: a copy into fresh memory is mostly its first touch.
+void MP_CopyMemory(void *target, const void *source, size_t bytes);
 
 // Reserves the scratch buffer for a run whose operators ask for up to size
 // bytes: it is brought to exactly size at once (kept as it is when it already

@@ -586,4 +586,33 @@ TEST(UtilsMemory, ZeroMemoryClearsEveryByteOnAnyThreadWithoutWaiting)
     MP_UI_SetIdealThreadCount(threads);
 }
 
+// A copy in pieces on the pool: every byte where it belongs, the bytes
+// beside the target untouched, whether the engine is free or busy.
+TEST(UtilsMemory, CopyMemoryCopiesEveryByteOnAnyThreadWithoutWaiting)
+{
+    const int threads = MP_UI_GetIdealThreadCount();
+    MP_UI_SetIdealThreadCount(4);
+    const size_t sizes[] = {0, 1, 4095, (size_t{2} << 20) + 3, (size_t{5} << 20) + 77};
+    for (const bool engineBusy : {false, true}) {
+        for (const size_t size : sizes) {
+            SCOPED_TRACE(testing::Message() << size << " bytes, engine " << (engineBusy ? "busy" : "free"));
+            std::vector<unsigned char> source(size);
+            for (size_t i = 0; i < size; ++i)
+                source[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+            std::vector<unsigned char> target(size + 2, 0xAB);
+            std::optional<CEngineHeldElsewhere> engine;
+            if (engineBusy)
+                engine.emplace();
+            MP_CopyMemory(target.data() + 1, source.data(), size);
+            if (engine) {
+                EXPECT_TRUE(engine->Release()) << "it waited for the other thread's operation";
+            }
+            EXPECT_EQ(target.front(), 0xAB);
+            EXPECT_EQ(target.back(), 0xAB);
+            EXPECT_TRUE(std::equal(source.begin(), source.end(), target.begin() + 1));
+        }
+    }
+    MP_UI_SetIdealThreadCount(threads);
+}
+
 } // namespace
