@@ -213,6 +213,10 @@ public:
     int m_iDepthMapWidth = 0;
     int m_iDepthMapHeight = 0;
     uint16_t *m_pDepthMap = nullptr;
+    // Set by a caller that reads only the full-size result (the batch run's
+    // row): a merge in full-size mode then skips its preview-size pass.
+    // Preview mode merges at preview size whatever it says.
+    bool m_bFullSizeMergeOnly = false;
     SState m_State;
 };
 

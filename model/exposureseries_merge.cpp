@@ -207,7 +207,8 @@ bool CExposureSeries::HDR(bool force, bool)
     COptions *options = COptions::getInstance();
     CPreviewFlagRestore flag;
     const int passes = flag.Saved() ? 1 : 2;
-    for (int pass = 0; pass < passes; ++pass) {
+    const int firstPass = !flag.Saved() && m_bFullSizeMergeOnly ? 1 : 0;
+    for (int pass = firstPass; pass < passes; ++pass) {
         const bool preview = pass == 0;
         const bool last = pass == passes - 1;
         options->m_bUsePreviewBuffers = preview;

@@ -169,6 +169,9 @@ bool CBatchRow::LoadFullSizeSeries(const SBatchRowChoices &choices, CBatchRowFil
     ModelProgress::AddMessage(BatchOutput::kProgressCategory,
                               RowText("Bildvorbereitung") + QStringLiteral(": ") + choices.title,
                               ModelProgress::kNormal);
+    // The run reads the full-size result only; a later preview of the row
+    // merges at preview size as before.
+    m_pExposureSeries->m_bFullSizeMergeOnly = true;
     if (files) {
         // The series takes the bitmaps; a file that gave none it reads
         // again and refuses as its own load does.
@@ -178,6 +181,7 @@ bool CBatchRow::LoadFullSizeSeries(const SBatchRowChoices &choices, CBatchRowFil
         QVector<SExposure> paths = m_vecFilePaths;
         m_pExposureSeries->AddSeries(paths);
     }
+    m_pExposureSeries->m_bFullSizeMergeOnly = false;
     if (!m_pExposureSeries->m_vecExposures.isEmpty())
         return true;
     ModelProgress::AddMessage(BatchOutput::kProgressCategory, RowText("Belichtungsreihe konnte nicht geladen werden."),

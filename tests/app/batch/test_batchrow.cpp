@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -152,6 +153,55 @@ TEST(BatchRow, LoadsAndComputesAtFullSizeWithoutAnyWidget)
               (QStringList{"0:Bildvorbereitung: a_jpg", "1:Belichtungsreihe konnte nicht geladen werden."}));
 
     EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore) << "no widget was made on the way";
+}
+
+// The run reads a row's full-size result only: its series is merged once,
+// at full size, and the preview-size result is never computed. The row's
+// series still merges at preview size for a preview afterwards.
+TEST(BatchRow, TheFullSizeResultIsMergedOnceAtFullSize)
+{
+    CTemporaryHome home;
+    MP_UI_Init("", 2);
+    MP_RegisterEngineOperators();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(WriteJpeg(path, 640, 520));
+    CBatchRow row;
+    ASSERT_TRUE(row.AddExposure(ScannedPicture(path)));
+    row.RememberFilePaths();
+    row.DeleteSeries();
+    SBatchRowChoices choices;
+    choices.title = QStringLiteral("a_jpg");
+    choices.preset = std::make_shared<CPostProcessing>();
+    CBatchMessages messages;
+    const auto isCleared = [](const unsigned short *buffer, size_t values) {
+        return !buffer || std::all_of(buffer, buffer + values, [](unsigned short v) { return v == 0; });
+    };
+    {
+        const CFullSize fullSize;
+        ASSERT_NE(row.CalculateResult(choices), nullptr);
+        CExposureSeries *series = row.Series();
+        ASSERT_NE(series, nullptr);
+        ASSERT_EQ(series->m_vecExposures.size(), 1);
+        const CExposure *picture = series->m_vecExposures.first();
+        ASSERT_EQ(series->m_iWidth, 640);
+        ASSERT_EQ(series->m_iHeight, 520);
+        ASSERT_NE(series->m_pusBuffer, nullptr);
+        // The merge of one picture is that picture.
+        EXPECT_EQ(std::memcmp(series->m_pusBuffer, picture->m_pusBuffer, size_t(640) * 520 * 6), 0);
+        EXPECT_FALSE(isCleared(picture->m_pusPreviewBuffer,
+                               size_t(picture->m_iPreviewWidth) * size_t(picture->m_iPreviewHeight) * 3));
+        EXPECT_TRUE(isCleared(series->m_pusPreviewBuffer,
+                              size_t(series->m_iPreviewWidth) * size_t(series->m_iPreviewHeight) * 3))
+            << "the preview-size result was computed";
+    }
+    // Preview mode: the row's series merges at preview size.
+    CExposureSeries *series = row.Series();
+    ASSERT_TRUE(series->HDR(true));
+    ASSERT_NE(series->m_pusPreviewBuffer, nullptr);
+    EXPECT_FALSE(
+        isCleared(series->m_pusPreviewBuffer, size_t(series->m_iPreviewWidth) * size_t(series->m_iPreviewHeight) * 3));
 }
 
 QByteArray Digest(const unsigned short *buffer, int width, int height)
