@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -256,8 +257,16 @@ public:
     }
     ~CResultFile()
     {
-        if (m_iMemory >= 0)
+        if (m_iMemory < 0)
+            return;
+        // Closing the last descriptor gives the decode's pages back, a few
+        // hundredths of a second for a large photo that the picture, read
+        // by now, does not wait for.
+        try {
+            std::thread([memory = m_iMemory] { close(memory); }).detach();
+        } catch (const std::system_error &) {
             close(m_iMemory);
+        }
     }
     CResultFile(const CResultFile &) = delete;
     CResultFile &operator=(const CResultFile &) = delete;
