@@ -76,15 +76,22 @@ std::vector<unsigned short> Copy(const unsigned short *buffer, QSize size)
     return std::vector<unsigned short>(buffer, buffer + size_t(size.width()) * size_t(size.height()) * 3);
 }
 
+// The engine made ready and a 640 x 520 photo "a.jpg" written into dir: its
+// path, empty when it could not be written.
+QString EngineAndPhoto(const QTemporaryDir &dir)
+{
+    MP_UI_Init("", 2);
+    MP_RegisterEngineOperators();
+    const QString path = dir.filePath(QStringLiteral("a.jpg"));
+    return dir.isValid() && WriteJpeg(path, 640, 520) ? path : QString();
+}
+
 TEST(BatchRow, LoadsAndComputesAtFullSizeWithoutAnyWidget)
 {
     CTemporaryHome home;
-    MP_UI_Init("", 2);
-    MP_RegisterEngineOperators();
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("a.jpg"));
-    ASSERT_TRUE(WriteJpeg(path, 640, 520));
+    const QString path = EngineAndPhoto(dir);
+    ASSERT_FALSE(path.isEmpty());
     const qsizetype widgetsBefore = QApplication::allWidgets().size();
 
     CBatchRow row;
@@ -161,12 +168,9 @@ TEST(BatchRow, LoadsAndComputesAtFullSizeWithoutAnyWidget)
 TEST(BatchRow, TheFullSizeResultIsMergedOnceAtFullSize)
 {
     CTemporaryHome home;
-    MP_UI_Init("", 2);
-    MP_RegisterEngineOperators();
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("a.jpg"));
-    ASSERT_TRUE(WriteJpeg(path, 640, 520));
+    const QString path = EngineAndPhoto(dir);
+    ASSERT_FALSE(path.isEmpty());
     CBatchRow row;
     ASSERT_TRUE(row.AddExposure(ScannedPicture(path)));
     row.RememberFilePaths();

@@ -559,10 +559,11 @@ TEST(KeptWorkingMemory, AReleaseDuringALeaseWaitsForItsEnd)
 
 namespace {
 
-// Fresh buffers are cleared on every core, also beside another thread's
-// engine operation (on this thread then, never waiting for it), every byte
-// and no byte more.
-TEST(UtilsMemory, ZeroMemoryClearsEveryByteOnAnyThreadWithoutWaiting)
+// test(size, run) for sizes from none to several 2 MiB pieces, with the
+// engine free and held by another thread's operation; run(operation) calls
+// the operation and checks that it did not wait for that thread.
+template <typename Test>
+void ForSizesBesideAFreeAndABusyEngine(Test test)
 {
     const int threads = MP_UI_GetIdealThreadCount();
     MP_UI_SetIdealThreadCount(4);
@@ -570,49 +571,48 @@ TEST(UtilsMemory, ZeroMemoryClearsEveryByteOnAnyThreadWithoutWaiting)
     for (const bool engineBusy : {false, true}) {
         for (const size_t size : sizes) {
             SCOPED_TRACE(testing::Message() << size << " bytes, engine " << (engineBusy ? "busy" : "free"));
-            std::vector<unsigned char> memory(size + 2, 0xAB);
-            std::optional<CEngineHeldElsewhere> engine;
-            if (engineBusy)
-                engine.emplace();
-            MP_ZeroMemory(memory.data() + 1, size);
-            if (engine) {
-                EXPECT_TRUE(engine->Release()) << "it waited for the other thread's operation";
-            }
-            EXPECT_EQ(memory.front(), 0xAB);
-            EXPECT_EQ(memory.back(), 0xAB);
-            EXPECT_EQ(std::count(memory.begin() + 1, memory.end() - 1, 0), std::ptrdiff_t(size));
+            test(size, [engineBusy](const auto &operation) {
+                std::optional<CEngineHeldElsewhere> engine;
+                if (engineBusy)
+                    engine.emplace();
+                operation();
+                if (engine) {
+                    EXPECT_TRUE(engine->Release()) << "it waited for the other thread's operation";
+                }
+            });
         }
     }
     MP_UI_SetIdealThreadCount(threads);
+}
+
+// Fresh buffers are cleared on every core, also beside another thread's
+// engine operation (on this thread then, never waiting for it), every byte
+// and no byte more.
+TEST(UtilsMemory, ZeroMemoryClearsEveryByteOnAnyThreadWithoutWaiting)
+{
+    ForSizesBesideAFreeAndABusyEngine([](size_t size, const auto &run) {
+        std::vector<unsigned char> memory(size + 2, 0xAB);
+        run([&] { MP_ZeroMemory(memory.data() + 1, size); });
+        EXPECT_EQ(memory.front(), 0xAB);
+        EXPECT_EQ(memory.back(), 0xAB);
+        EXPECT_EQ(std::count(memory.begin() + 1, memory.end() - 1, 0), std::ptrdiff_t(size));
+    });
 }
 
 // A copy in pieces on the pool: every byte where it belongs, the bytes
 // beside the target untouched, whether the engine is free or busy.
 TEST(UtilsMemory, CopyMemoryCopiesEveryByteOnAnyThreadWithoutWaiting)
 {
-    const int threads = MP_UI_GetIdealThreadCount();
-    MP_UI_SetIdealThreadCount(4);
-    const size_t sizes[] = {0, 1, 4095, (size_t{2} << 20) + 3, (size_t{5} << 20) + 77};
-    for (const bool engineBusy : {false, true}) {
-        for (const size_t size : sizes) {
-            SCOPED_TRACE(testing::Message() << size << " bytes, engine " << (engineBusy ? "busy" : "free"));
-            std::vector<unsigned char> source(size);
-            for (size_t i = 0; i < size; ++i)
-                source[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
-            std::vector<unsigned char> target(size + 2, 0xAB);
-            std::optional<CEngineHeldElsewhere> engine;
-            if (engineBusy)
-                engine.emplace();
-            MP_CopyMemory(target.data() + 1, source.data(), size);
-            if (engine) {
-                EXPECT_TRUE(engine->Release()) << "it waited for the other thread's operation";
-            }
-            EXPECT_EQ(target.front(), 0xAB);
-            EXPECT_EQ(target.back(), 0xAB);
-            EXPECT_TRUE(std::equal(source.begin(), source.end(), target.begin() + 1));
-        }
-    }
-    MP_UI_SetIdealThreadCount(threads);
+    ForSizesBesideAFreeAndABusyEngine([](size_t size, const auto &run) {
+        std::vector<unsigned char> source(size);
+        for (size_t i = 0; i < size; ++i)
+            source[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+        std::vector<unsigned char> target(size + 2, 0xAB);
+        run([&] { MP_CopyMemory(target.data() + 1, source.data(), size); });
+        EXPECT_EQ(target.front(), 0xAB);
+        EXPECT_EQ(target.back(), 0xAB);
+        EXPECT_TRUE(std::equal(source.begin(), source.end(), target.begin() + 1));
+    });
 }
 
 } // namespace
