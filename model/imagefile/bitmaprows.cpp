@@ -22,8 +22,17 @@ struct SFillJob
 void FillRowsTask(TaskFuncParams params)
 {
     const auto *job = static_cast<const SFillJob *>(params.block);
-    for (int k = job->first + params.First(); k < job->first + params.End(); ++k)
-        (*job->fillRow)(k, FreeImage_GetScanLine(job->bitmap, k));
+    // The bytes that pad a row to 4 bytes are cleared as FreeImage's own
+    // allocation clears them: some writers store whole rows, and a file must
+    // not carry whatever the memory held before.
+    const unsigned line = FreeImage_GetLine(job->bitmap);
+    const unsigned padding = FreeImage_GetPitch(job->bitmap) - line;
+    for (int k = job->first + params.First(); k < job->first + params.End(); ++k) {
+        unsigned char *scanline = FreeImage_GetScanLine(job->bitmap, k);
+        (*job->fillRow)(k, scanline);
+        if (padding > 0)
+            std::memset(scanline + line, 0, padding);
+    }
 }
 
 struct SBandJob

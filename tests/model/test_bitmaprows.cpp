@@ -10,6 +10,9 @@
 
 #include <FreeImage.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,21 +20,34 @@
 
 namespace {
 
-// The bitmap saved as a TIFF in memory: its pixels and everything FreeImage
-// writes of it (size, resolution, profile, metadata) as bytes.
+// The bitmap saved as a TIFF file: its pixels and everything FreeImage
+// writes of it (size, resolution, profile, metadata) as bytes. A file rather
+// than FreeImage's memory stream: the byte the TIFF writer skips to put a
+// directory on an even offset reads as zero from a file but as whatever the
+// stream's buffer held from memory, which made two equal bitmaps differ.
 std::vector<unsigned char> TiffBytes(FIBITMAP *bitmap)
 {
-    FIMEMORY *memory = FreeImage_OpenMemory();
-    std::vector<unsigned char> bytes;
-    if (memory && FreeImage_SaveToMemory(FIF_TIFF, bitmap, memory, TIFF_NONE)) {
-        BYTE *data = nullptr;
-        DWORD size = 0;
-        FreeImage_AcquireMemory(memory, &data, &size);
-        bytes.assign(data, data + size);
-    }
-    if (memory)
-        FreeImage_CloseMemory(memory);
-    return bytes;
+    QTemporaryDir folder;
+    const QByteArray path = folder.filePath(QStringLiteral("rows.tif")).toLocal8Bit();
+    if (!folder.isValid() || !FreeImage_Save(FIF_TIFF, bitmap, path.constData(), TIFF_NONE))
+        return {};
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    return std::vector<unsigned char>(data.begin(), data.end());
+}
+
+// Every byte of every row, the padding to 4 bytes included, as FreeImage's
+// own allocation holds it.
+void ExpectSameRowBytes(FIBITMAP *actual, FIBITMAP *expected)
+{
+    ASSERT_EQ(FreeImage_GetPitch(actual), FreeImage_GetPitch(expected));
+    ASSERT_EQ(FreeImage_GetHeight(actual), FreeImage_GetHeight(expected));
+    const unsigned pitch = FreeImage_GetPitch(actual);
+    for (unsigned y = 0; y < FreeImage_GetHeight(actual); ++y)
+        ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(actual, int(y)), FreeImage_GetScanLine(expected, int(y)), pitch), 0)
+            << "row " << y;
 }
 
 TEST(BitmapRows, ThumbnailInBandsIsFreeImages)
@@ -128,6 +144,10 @@ TEST(BitmapRows, UnfilledBitmapFilledByRowTasks)
         EXPECT_EQ(FreeImage_GetGreenMask(bitmap.get()), FreeImage_GetGreenMask(expected.get()));
         EXPECT_EQ(FreeImage_GetBlueMask(bitmap.get()), FreeImage_GetBlueMask(expected.get()));
         EXPECT_EQ(FreeImage_GetBits(bitmap.get()), pixels.get());
+        // Memory a picture used before: nothing of it may be left in a row.
+        std::memset(pixels.get(), 0xA5, size_t(FreeImage_GetPitch(bitmap.get())) * size_t(c.height));
+        // Memory a picture used before: nothing of it may reach the file.
+        std::memset(pixels.get(), 0xA5, size_t(FreeImage_GetPitch(bitmap.get())) * size_t(c.height));
         // As the save fills them: file row k from the source's row k, turned.
         const size_t line = FreeImage_GetLine(source.get());
         const auto fill = [&](int k, unsigned char *scanline) {
@@ -143,6 +163,7 @@ TEST(BitmapRows, UnfilledBitmapFilledByRowTasks)
         FillBitmapRows(bitmap.get(), fill, [&](int k) { steps.push_back(k); });
         EXPECT_EQ(steps, serialSteps);
         ExpectSamePixels(bitmap.get(), expected.get());
+        ExpectSameRowBytes(bitmap.get(), expected.get());
         EXPECT_EQ(TiffBytes(bitmap.get()), TiffBytes(expected.get()));
         bitmap.reset(); // the header before its pixels
     }
