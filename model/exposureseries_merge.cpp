@@ -289,8 +289,10 @@ bool CExposureSeries::HDR(bool force, bool)
             if (none && !other && otherPixels > 0) {
                 other = preview ? AllocatePicture(m_iWidth, m_iHeight, 3)
                                 : AllocatePicture(m_iPreviewWidth, m_iPreviewHeight, 3);
+                // Cleared on the pool: its fresh pages are faulted in by
+                // every core, not by the one computing the series.
                 if (other)
-                    std::memset(other, 0, otherPixels * 6);
+                    MP_ZeroMemory(other, otherPixels * 6);
             }
             if (!target || (none && otherPixels > 0 && !other)) {
                 ModelProgress::AddMessage(

@@ -98,23 +98,25 @@ void SetDefaultBackground()
 // notices a cancel only between its stages, by then it may have rewritten
 // nearly the whole picture: a cancelled run puts this copy back. One copy per
 // run, not per operator, into a buffer that lives from run to run (a fresh one
-// would cost more in first touches than the copy itself).
+// would cost more in first touches than the copy itself). A smaller picture
+// (a batch of photos of many sizes) takes the buffer a larger one left.
 unsigned short *s_runInput = nullptr;
 size_t s_runInputBytes = 0;
 
 // Copies the picture into the kept buffer; null when no buffer can be had.
+// The copy runs on the pool: the run holds every core waiting meanwhile.
 const unsigned short *KeepRunInput(const unsigned short *picture, size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
-    if (s_runInputBytes != bytes) {
+    if (s_runInputBytes < bytes) {
         std::free(s_runInput);
         s_runInput = static_cast<unsigned short *>(MP_Malloc(bytes));
         s_runInputBytes = s_runInput ? bytes : 0;
         if (!s_runInput)
             return nullptr;
     }
-    std::memcpy(s_runInput, picture, bytes);
+    MP_CopyMemory(s_runInput, picture, bytes);
     return s_runInput;
 }
 

@@ -446,15 +446,15 @@ int WithZoomRegion(const Source *source, Target *target, float outWidth, float o
 
 namespace {
 
-// Nearest-neighbour resampling of the region, rows copied whole where the
-// sizes agree.
-void ZoomNearest(const uint16_t *source, uint16_t *target, const SZoomRegion &r)
+// Nearest-neighbour resampling of the region's output rows first .. end - 1,
+// rows copied whole where the sizes agree.
+void ZoomNearestRows(const uint16_t *source, uint16_t *target, const SZoomRegion &r, int first, int end)
 {
     if (r.SameSize()) {
         const int X = static_cast<int>(r.x0);
         const int Y = static_cast<int>(r.y0);
         const bool rowsInside = X >= 0 && static_cast<int64_t>(X) + r.outWidth <= r.srcWidth;
-        for (int i = 0; i < r.outHeight; ++i) {
+        for (int i = first; i < end; ++i) {
             const uint16_t *s = source + r.SourceRow(HeldIndex(static_cast<int64_t>(Y) + i, r.srcHeight), 3);
             uint16_t *d = target + r.TargetRow(i, 3);
             if (rowsInside) {
@@ -471,7 +471,7 @@ void ZoomNearest(const uint16_t *source, uint16_t *target, const SZoomRegion &r)
         return;
     }
 
-    for (int i = 0; i < r.outHeight; ++i) {
+    for (int i = first; i < end; ++i) {
         const uint16_t *s = source + r.SourceRow(MP_TruncToIndex(r.y0 + static_cast<float>(i) * r.sy, r.srcHeight), 3);
         uint16_t *d = target + r.TargetRow(i, 3);
         for (int j = 0; j < r.outWidth; ++j, d += 3) {
@@ -481,6 +481,11 @@ void ZoomNearest(const uint16_t *source, uint16_t *target, const SZoomRegion &r)
             d[2] = p[2];
         }
     }
+}
+
+void ZoomNearest(const uint16_t *source, uint16_t *target, const SZoomRegion &r)
+{
+    ZoomNearestRows(source, target, r, 0, r.outHeight);
 }
 
 } // namespace
@@ -494,6 +499,12 @@ int MP_UI_zoomPreviewPictureSimple(const uint16_t *source, uint16_t *target, flo
                               ZoomNearest(source, target, r);
                               return 0;
                           });
+}
+
+void MP_task_zoomPreviewPictureNearest(TaskFuncParams params)
+{
+    const auto &block = *static_cast<const SZoomBlock *>(params.block);
+    ZoomNearestRows(block.source, block.target, block.region, params.First(), params.End());
 }
 
 void MP_task_zoomPreviewPictureInterpolate(TaskFuncParams params)
@@ -549,6 +560,18 @@ int ZoomPreview(const uint16_t *source, uint16_t *target, const SZoomRegion &r, 
 {
     switch (ChooseZoomPath(r)) {
     case EZoomPath::Copy:
+        // A full-size picture copied is a memory-bound pass like the others:
+        // on one thread it would hold the whole pool up. The copy is whole
+        // also when a cancel request dropped some of its rows.
+        if (threads != EZoomThreads::Calling) {
+            SZoomBlock block;
+            block.region = r;
+            block.source = source;
+            block.target = target;
+            RunZoomRows(MP_task_zoomPreviewPictureNearest, block, r.outHeight, threads);
+            if (MP_UI_GetIsCalculatingCancelRequest() == 0)
+                return 0;
+        }
         ZoomNearest(source, target, r);
         return 0;
     case EZoomPath::Bilinear:

@@ -123,6 +123,7 @@ int MP_UI_CalcZoomTable(int type);
 void MP_task_ConvertRGB48toRGB888(TaskFuncParams params);
 void MP_task_ConvertRGB48toARGB8888(TaskFuncParams params);
 void MP_task_ConvertGrey16toARGB8888(TaskFuncParams params);
+void MP_task_zoomPreviewPictureNearest(TaskFuncParams params);
 void MP_task_zoomPreviewPictureInterpolate(TaskFuncParams params);
 void MP_task_zoomPreviewPictureInterpolateLowQuantize(TaskFuncParams params);
 void MP_task_zoomWeightBufferInterpolate(TaskFuncParams params);
