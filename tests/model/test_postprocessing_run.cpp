@@ -1608,6 +1608,57 @@ TEST_F(PostProcessingRunReal, CancelledRunLeavesThePictureAsItWas)
     }
 }
 
+// The allocations of one size a run makes, counted without refusing any.
+size_t g_countedBytes = 0;
+int g_countedAllocations = 0;
+bool CountAllocationsOfOneSize(size_t bytes)
+{
+    if (bytes == g_countedBytes)
+        ++g_countedAllocations;
+    return false;
+}
+
+// A batch of photos of many sizes: the copy a full run keeps of a smaller
+// picture goes into the buffer a larger one left, whose pages are touched
+// already, and a cancelled run still gives that picture back whole.
+TEST_F(PostProcessingRunReal, ASmallerPictureKeepsItsRunInputInTheBufferOfALargerOne)
+{
+    const int width = 999;
+    const int height = 701;
+    std::vector<uint16_t> smaller(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(m_picture.begin() + static_cast<std::ptrdiff_t>(y) * kSide * 3, width * 3,
+                    smaller.begin() + static_cast<std::ptrdiff_t>(y) * width * 3);
+    CPostProcessing preset;
+    preset.m_Operators = {InPlaceOperator("MP_calcPixelDeNoiseLumHD", 2, 3, {0.5f, 0.3f})};
+    const MP_ProgressSink previous = MP_GetProgressSink();
+    // A cancelled run of the smaller picture; the allocations of its size
+    // counted.
+    auto cancelledRun = [&] {
+        CPostProcessing::InitBuffer(smaller.data(), QSize(width, height), QSize(width, height), false);
+        g_runMessages = 0;
+        g_countedAllocations = 0;
+        g_countedBytes = smaller.size() * sizeof(uint16_t);
+        MP_SetAllocationRefusal(CountAllocationsOfOneSize);
+        MP_SetProgressSink(CancelInsideTheOperator);
+        preset.Process(static_cast<unsigned>(width), static_cast<unsigned>(height), false);
+        MP_SetProgressSink(previous);
+        MP_SetAllocationRefusal(nullptr);
+        EXPECT_GE(g_runMessages, 2) << "the run was not cancelled inside its operator";
+        EXPECT_EQ(CPostProcessing::GetBufferSize(), QSize(width, height));
+        const unsigned short *b = CPostProcessing::GetBuffer();
+        EXPECT_TRUE(std::equal(smaller.begin(), smaller.end(), b)) << "the cancelled run changed the picture";
+        return g_countedAllocations;
+    };
+
+    Run(preset);
+    const int afterLarger = cancelledRun();
+    // The same size again reuses the kept input in any case: what the
+    // operator allocates of that size on its own.
+    const int afterSameSize = cancelledRun();
+    EXPECT_EQ(afterLarger, afterSameSize) << "the smaller picture's input took a buffer of its own";
+}
+
 } // namespace
 
 namespace {

@@ -651,6 +651,59 @@ TEST(DisplayZoom, BesideZoomEqualsTheCallingThreadsOnOddSizes)
     }
 }
 
+// A picture of the size it goes to is copied in row tasks of the pool: every
+// row once, at any thread count, and whole also when a cancel request keeps
+// the tasks from being queued.
+TEST(DisplayZoom, PooledCopiesAreWholeAtEveryThreadCountAndUnderACancelRequest)
+{
+    CEngineStateGuard guard;
+    struct SSize
+    {
+        int w, h;
+    };
+    const SSize sizes[] = {{1, 1}, {3, 29}, {37, 5}, {131, 67}};
+    int seed = 120;
+    for (const SSize &size : sizes) {
+        const std::vector<uint16_t> source = RandomPicture(size.w, size.h, 3, seed++);
+        const float w = static_cast<float>(size.w);
+        const float h = static_cast<float>(size.h);
+        // The whole picture, and an inner region into a target of a wider pitch.
+        const float iw = std::max(1.0f, w - 2);
+        const float ih = std::max(1.0f, h - 2);
+        const float ix = w > 2 ? 1.0f : 0.0f;
+        const float iy = h > 2 ? 1.0f : 0.0f;
+        const SRegion regions[] = {
+            {w, h, w, w, h, 0, 0, w, h},
+            {iw, ih, iw + 2, w, h, ix, iy, ix + iw, iy + ih},
+        };
+        for (const SRegion &r : regions) {
+            std::vector<uint16_t> expected(r.TargetSamples(3), kUntouched);
+            for (int i = 0; i < static_cast<int>(r.outHeight); ++i)
+                for (int j = 0; j < static_cast<int>(r.outWidth); ++j)
+                    for (int c = 0; c < 3; ++c)
+                        expected[(static_cast<size_t>(i) * static_cast<size_t>(r.outPitch) + j) * 3 + c] =
+                            source[((static_cast<size_t>(r.y0) + i) * size.w + static_cast<size_t>(r.x0) + j) * 3 + c];
+            for (const PictureZoom zoom : {MP_MT_zoomPreviewPicture, MP_BS_zoomPreviewPicture}) {
+                for (int threads = 1; threads <= 15; ++threads) {
+                    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " region " +
+                                 std::to_string(r.outWidth) + " threads " + std::to_string(threads));
+                    MP_UI_SetIdealThreadCount(threads);
+                    std::vector<uint16_t> target(r.TargetSamples(3), kUntouched);
+                    ASSERT_EQ(Zoom(zoom, source, target, r), 0);
+                    EXPECT_EQ(target, expected);
+                }
+                MP_UI_SetIdealThreadCount(4);
+                MP_UI_SetIsCalculatingCancelRequest(1);
+                std::vector<uint16_t> target(r.TargetSamples(3), kUntouched);
+                const int result = Zoom(zoom, source, target, r);
+                MP_UI_SetIsCalculatingCancelRequest(0);
+                ASSERT_EQ(result, 0);
+                EXPECT_EQ(target, expected) << "under a cancel request";
+            }
+        }
+    }
+}
+
 TEST(DisplayZoom, ThreadedResultsDoNotDependOnTheThreadCount)
 {
     CEngineStateGuard guard;
