@@ -79,9 +79,11 @@ private:
     int m_previous;
 };
 
+// Beside the engine's operations, as the preview's resampling: on the pool
+// when it is free, so that a full-size picture is not measured on one core.
 float AverageLuminance(const uint16_t *picture, int width, int height)
 {
-    return MP_UI_GetAverageLuminance(picture, static_cast<float>(width), static_cast<float>(height));
+    return MP_BS_GetAverageLuminance(picture, static_cast<float>(width), static_cast<float>(height));
 }
 
 bool SizeMatches(FIBITMAP *bitmap, int width, int height)

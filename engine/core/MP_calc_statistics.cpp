@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -153,29 +154,88 @@ void SetWeightsFromBalanceSums(const uint64_t *sums)
 
 // --- mean luminance ----------------------------------------------------------
 
+namespace {
+
+// The sampled rows of the quarter-sample mean: every fourth pixel of sampled
+// row k (picture row 4 k), its weighted values summed in integers, so that
+// the total is the same whichever rows a task sums.
+struct SQuarterLuminance
+{
+    const uint16_t *picture = nullptr;
+    int width = 0;
+    int64_t iwr = 0;
+    int64_t iwg = 0;
+    int64_t iwb = 0;
+    int64_t *rowTotals = nullptr;
+
+    SQuarterLuminance(const uint16_t *p, int w) : picture(p), width(w)
+    {
+        float wr, wg, wb;
+        MP_UI_GetLuminanzConvRGB(&wr, &wg, &wb);
+        iwr = static_cast<int>(wr * 256.0f);
+        iwg = static_cast<int>(wg * 256.0f);
+        iwb = static_cast<int>(wb * 256.0f);
+    }
+    int64_t RowTotal(int k) const
+    {
+        const uint16_t *row = Row(picture, width, 4 * k);
+        int64_t total = 0;
+        for (int x = 0; x < width; x += 4) {
+            const uint16_t *s = row + static_cast<size_t>(x) * 3;
+            total += (iwr * s[0] + iwg * s[1] + iwb * s[2]) >> 8;
+        }
+        return total;
+    }
+};
+
+float QuarterMean(int64_t total, int w, int h)
+{
+    const double samples = static_cast<double>(QuarterSamples(w) * QuarterSamples(h));
+    return MP_clamp(static_cast<float>(static_cast<double>(total) / 65536.0 / samples), 0.0f, 1.0f);
+}
+
+void quarterLuminanceRows(TaskFuncParams params)
+{
+    const auto &block = *static_cast<const SQuarterLuminance *>(params.block);
+    for (int k = params.First(); k < params.End(); ++k)
+        block.rowTotals[k] = block.RowTotal(k);
+}
+
+} // namespace
+
 float MP_UI_GetAverageLuminance(const uint16_t *picture, float width, float height)
 {
     const int w = PictureSize(width);
     const int h = PictureSize(height);
     if (!picture || w < 1 || h < 1)
         return 0.0f;
-
-    float wr, wg, wb;
-    MP_UI_GetLuminanzConvRGB(&wr, &wg, &wb);
-    const int64_t iwr = static_cast<int>(wr * 256.0f);
-    const int64_t iwg = static_cast<int>(wg * 256.0f);
-    const int64_t iwb = static_cast<int>(wb * 256.0f);
-
+    const SQuarterLuminance block(picture, w);
     int64_t total = 0;
-    for (int y = 0; y < h; y += 4) {
-        const uint16_t *row = Row(picture, w, y);
-        for (int x = 0; x < w; x += 4) {
-            const uint16_t *s = row + static_cast<size_t>(x) * 3;
-            total += (iwr * s[0] + iwg * s[1] + iwb * s[2]) >> 8;
-        }
-    }
-    const double samples = static_cast<double>(QuarterSamples(w) * QuarterSamples(h));
-    return MP_clamp(static_cast<float>(static_cast<double>(total) / 65536.0 / samples), 0.0f, 1.0f);
+    for (int k = 0; k < QuarterSamples(h); ++k)
+        total += block.RowTotal(k);
+    return QuarterMean(total, w, h);
+}
+
+float MP_BS_GetAverageLuminance(const uint16_t *picture, float width, float height)
+{
+    const int w = PictureSize(width);
+    const int h = PictureSize(height);
+    if (!picture || w < 1 || h < 1)
+        return 0.0f;
+    const int rows = static_cast<int>(QuarterSamples(h));
+    std::vector<int64_t> rowTotals(static_cast<size_t>(rows), 0);
+    SQuarterLuminance block(picture, w);
+    block.rowTotals = rowTotals.data();
+    MP_RunRowStageBeside(quarterLuminanceRows, MP_MakeTaskParams(&block, nullptr), rows);
+    // A cancel request keeps tasks from being queued: those rows are summed
+    // here, so the mean never depends on it.
+    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
+        for (int k = 0; k < rows; ++k)
+            rowTotals[static_cast<size_t>(k)] = block.RowTotal(k);
+    int64_t total = 0;
+    for (int64_t rowTotal : rowTotals)
+        total += rowTotal;
+    return QuarterMean(total, w, h);
 }
 
 float MP_UI_GetAverageLuminanceFull(const uint16_t *picture, float width, float height)

@@ -154,6 +154,43 @@ TEST(ImageStatistics, ThreadedAndSingleThreadedFullMeansAgreeForAnyThreadCount)
     }
 }
 
+// The sampled mean in row tasks beside the engine's operations gives the
+// single-threaded value at any thread count, under a cancel request too;
+// the sampled pixels alone count.
+TEST(ImageStatistics, SampledMeanBesideTheEngineAgreesForAnyThreadCount)
+{
+    CEngineStateGuard guard;
+    CLuminanceWeightsGuard weights;
+    UseRec709Weights();
+    for (const auto &[w, h] : {std::pair{37, 19}, {5, 3}, {1, 8}, {131, 257}}) {
+        const CPicture picture = VariedPicture(w, h);
+        // Every fourth pixel of every fourth row, with the weights cut to 1/256.
+        double reference = 0.0;
+        double samples = 0.0;
+        for (int y = 0; y < h; y += 4)
+            for (int x = 0; x < w; x += 4) {
+                reference += std::floor((54.0 * picture.at(x, y, 0) + 183.0 * picture.at(x, y, 1) +
+                                         18.0 * picture.at(x, y, 2)) / 256.0);
+                samples += 1.0;
+            }
+        reference /= 65536.0 * samples;
+        const float single = MP_UI_GetAverageLuminance(picture.data(), static_cast<float>(w), static_cast<float>(h));
+        EXPECT_NEAR(single, reference, 1e-6) << w << "x" << h;
+        for (int threads = 1; threads <= 15; ++threads) {
+            MP_UI_SetIdealThreadCount(threads);
+            EXPECT_EQ(MP_BS_GetAverageLuminance(picture.data(), static_cast<float>(w), static_cast<float>(h)), single)
+                << w << "x" << h << ", " << threads << " threads";
+        }
+        MP_UI_SetIdealThreadCount(4);
+        MP_UI_SetIsCalculatingCancelRequest(1);
+        const float cancelled = MP_BS_GetAverageLuminance(picture.data(), static_cast<float>(w), static_cast<float>(h));
+        MP_UI_SetIsCalculatingCancelRequest(0);
+        EXPECT_EQ(cancelled, single) << w << "x" << h << " under a cancel request";
+    }
+    EXPECT_EQ(MP_BS_GetAverageLuminance(nullptr, 4, 4), 0.0f);
+    EXPECT_EQ(MP_BS_GetAverageLuminance(VariedPicture(4, 4).data(), 0.0f, 4.0f), 0.0f);
+}
+
 TEST(ImageStatistics, FullMeanOfRowsWiderThanAThirtyTwoBitSum)
 {
     // 70,000 white pixels add up to 4.6e9 per channel.
