@@ -387,6 +387,10 @@ void OrvBatchProcessThread::ComputeRow(const SRow &row, CBatchRowFiles &files, S
         if (!result.buffer)
             return;
     }
+    // The row waits for the writer with its result and its pictures'
+    // metadata only, so that the rows in flight stay within the memory a
+    // run may take.
+    row.row->ReleaseFullSizePictures();
     if (const CExposureSeries *series = row.row->Series()) {
         result.width = series->m_iWidth;
         result.height = series->m_iHeight;

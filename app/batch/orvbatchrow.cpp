@@ -12,6 +12,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSize>
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -263,4 +264,25 @@ FIBITMAP *CBatchRow::Calculate32BitHDR(const SBatchRowChoices &choices, CBatchRo
         return nullptr;
     }
     return bitmap;
+}
+
+void CBatchRow::ReleaseFullSizePictures()
+{
+    if (!m_pExposureSeries)
+        return;
+    CExposureSeries &series = *m_pExposureSeries;
+    for (CExposure *exposure : std::as_const(series.m_vecExposures)) {
+        if (!exposure)
+            continue;
+        std::free(exposure->m_pusBuffer);
+        exposure->m_pusBuffer = nullptr;
+        std::free(exposure->m_pusAWeight);
+        exposure->m_pusAWeight = nullptr;
+        std::free(exposure->m_pusMWeight);
+        exposure->m_pusMWeight = nullptr;
+        // A map made again is fresh memory: it is cleared then.
+        exposure->m_bMWeightCleared = false;
+    }
+    std::free(series.m_pusBuffer);
+    series.m_pusBuffer = nullptr;
 }

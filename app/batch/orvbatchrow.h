@@ -111,6 +111,12 @@ public:
                                     CBatchRowFiles *files = nullptr);
     FIBITMAP *Calculate32BitHDR(const SBatchRowChoices &choices, CBatchRowFiles *files = nullptr);
 
+    // Frees the full-size pictures and weight maps of the series once its
+    // result is out of them; the pictures' previews and metadata (paths,
+    // camera data) stay. A finished row waits for the writer with only what
+    // the writer reads.
+    void ReleaseFullSizePictures();
+
 private:
     // The full-size series made again from the files with the operator
     // chosen; false when nothing loaded.

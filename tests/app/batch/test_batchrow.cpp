@@ -255,6 +255,8 @@ protected:
         // The writer of a test: the result's digest into a staged file,
         // committed under its name.
         job.saveResult = [this](const SBatchResult &result, QString *) {
+            if (m_OnResult)
+                m_OnResult(result);
             const QByteArray digest = Digest(result.buffer, result.width, result.height);
             {
                 const std::lock_guard lock(m_Mutex);
@@ -302,6 +304,7 @@ protected:
     QStringList m_Saved;
     QList<QByteArray> m_Digests;
     std::function<void(int saves)> m_BeforeSave;
+    std::function<void(const SBatchResult &result)> m_OnResult;
 };
 
 TEST_F(BatchPipeline, EveryResultNameListAndNoticeComesInRowOrderAsOneAfterTheOther)
@@ -353,6 +356,56 @@ TEST_F(BatchPipeline, EveryResultNameListAndNoticeComesInRowOrderAsOneAfterTheOt
                                                  "b_jpg.raw16: Belichtungsreihe konnte nicht geladen werden."}));
     EXPECT_EQ(m_Saved, (QStringList{"e_jpg", "c_jpg", "a_jpg"}));
     EXPECT_EQ(m_Digests, (QList<QByteArray>{expected[0], expected[2], expected[4]}));
+}
+
+// The rows computed ahead wait for the writer with their results and the
+// metadata of their pictures, not with the full-size pictures and weight
+// maps their series was built of; the results stay those of one row after
+// the other.
+TEST_F(BatchPipeline, ARowWaitingForTheWriterHoldsNoFullSizePicture)
+{
+    const CFullSize fullSize;
+    QList<QByteArray> expected;
+    for (int i = 4; i >= 0; --i) {
+        SBatchRowChoices choices = m_Choices;
+        const unsigned short *result = m_Rows[size_t(i)]->CalculateResult(choices);
+        ASSERT_NE(result, nullptr);
+        const CExposureSeries *series = m_Rows[size_t(i)]->Series();
+        expected << Digest(result, series->m_iWidth, series->m_iHeight);
+        m_Rows[size_t(i)]->DeleteSeries();
+    }
+    struct SSeen
+    {
+        QString path;
+        bool fullSize = true;
+        bool preview = false;
+        bool seriesFullSize = true;
+    };
+    std::vector<SSeen> seen;
+    m_OnResult = [&](const SBatchResult &result) {
+        SSeen entry;
+        if (const CExposure *master = result.master) {
+            entry.path = master->m_sFilePath;
+            entry.fullSize = master->m_pusBuffer || master->m_pusAWeight || master->m_pusMWeight;
+            entry.preview = master->m_pusPreviewBuffer != nullptr;
+        }
+        for (const auto &row : m_Rows)
+            if (row->Series() && row->PictureCount() > 0 && row->Series()->m_vecExposures.first() == result.master)
+                entry.seriesFullSize = row->Series()->m_pusBuffer != nullptr;
+        const std::lock_guard lock(m_Mutex);
+        seen.push_back(entry);
+    };
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    OrvBatchProcessThread thread(Job(), cancel);
+    EXPECT_EQ(Run(thread), (std::vector<quint32>{4, 3, 2, 1, 0}));
+    EXPECT_EQ(m_Digests, expected);
+    ASSERT_EQ(seen.size(), 5u);
+    for (size_t k = 0; k < seen.size(); ++k) {
+        EXPECT_EQ(seen[k].path, m_Rows[4 - k]->FilePaths().first().m_strPath) << "row " << 4 - k;
+        EXPECT_FALSE(seen[k].fullSize) << "row " << 4 - k;
+        EXPECT_FALSE(seen[k].seriesFullSize) << "row " << 4 - k;
+        EXPECT_TRUE(seen[k].preview) << "row " << 4 - k;
+    }
 }
 
 TEST_F(BatchPipeline, ACancelWhileARowIsSavedKeepsNoRowComputedAheadOfIt)
