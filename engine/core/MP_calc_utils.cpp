@@ -1,5 +1,6 @@
 #include "engine/core/MP_calc_utils.h"
 
+#include "engine/core/MP_calc_settings.h"
 #include "engine/core/kernelthreads.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
@@ -286,6 +287,10 @@ void MP_ZeroMemory(void *memory, size_t bytes)
     }
     STouchJob job{static_cast<unsigned char *>(memory), bytes};
     MP_RunRowStageBeside(zeroPiecesTask, MP_MakeTaskParams(&job, nullptr), static_cast<int>(pieces));
+    // A cancel request keeps the pieces from being queued: what is read as
+    // a whole afterwards is cleared here then.
+    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
+        std::memset(memory, 0, bytes);
 }
 
 void MP_CopyMemory(void *target, const void *source, size_t bytes)
@@ -298,6 +303,8 @@ void MP_CopyMemory(void *target, const void *source, size_t bytes)
     }
     SCopyJob job{static_cast<unsigned char *>(target), static_cast<const unsigned char *>(source), bytes};
     MP_RunRowStageBeside(copyPiecesTask, MP_MakeTaskParams(&job, nullptr), static_cast<int>(pieces));
+    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
+        std::memcpy(target, source, bytes);
 }
 
 void MP_ClearBuffer()

@@ -127,7 +127,9 @@ void MP_ClearBuffer();
 // more than the work done in it afterwards.
 void MP_ZeroMemory(void *memory, size_t bytes);
 // Copies bytes from source to target (not overlapping) in the same pieces on
-// the pool: a copy into fresh memory is mostly its first touch.
+// the pool: a copy into fresh memory is mostly its first touch. Both are whole
+// also under a cancel request, which keeps the pieces from being queued: the
+// calling thread then does the whole of it.
 void MP_CopyMemory(void *target, const void *source, size_t bytes);
 
 // Reserves the scratch buffer for a run whose operators ask for up to size

@@ -615,4 +615,25 @@ TEST(UtilsMemory, CopyMemoryCopiesEveryByteOnAnyThreadWithoutWaiting)
     });
 }
 
+// A cancel request keeps a stage's tasks from being queued; a clear or a
+// copy is still whole, since what it fills is read as a whole afterwards.
+TEST(UtilsMemory, ClearAndCopyAreWholeUnderACancelRequest)
+{
+    const int threads = MP_UI_GetIdealThreadCount();
+    MP_UI_SetIdealThreadCount(4);
+    const size_t size = (size_t{5} << 20) + 77;
+    std::vector<unsigned char> source(size);
+    for (size_t i = 0; i < size; ++i)
+        source[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+    std::vector<unsigned char> cleared(size, 0xAB);
+    std::vector<unsigned char> copied(size, 0xAB);
+    MP_UI_SetIsCalculatingCancelRequest(1);
+    MP_ZeroMemory(cleared.data(), size);
+    MP_CopyMemory(copied.data(), source.data(), size);
+    MP_UI_SetIsCalculatingCancelRequest(0);
+    MP_UI_SetIdealThreadCount(threads);
+    EXPECT_EQ(std::count(cleared.begin(), cleared.end(), 0), std::ptrdiff_t(size));
+    EXPECT_TRUE(copied == source);
+}
+
 } // namespace
