@@ -168,7 +168,9 @@ struct SQuarterLuminance
     int64_t iwb = 0;
     int64_t *rowTotals = nullptr;
 
-    SQuarterLuminance(const uint16_t *p, int w) : picture(p), width(w)
+    SQuarterLuminance(const uint16_t *p, int w)
+        : picture(p)
+        , width(w)
     {
         float wr, wg, wb;
         MP_UI_GetLuminanzConvRGB(&wr, &wg, &wb);

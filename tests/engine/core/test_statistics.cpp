@@ -169,8 +169,8 @@ TEST(ImageStatistics, SampledMeanBesideTheEngineAgreesForAnyThreadCount)
         double samples = 0.0;
         for (int y = 0; y < h; y += 4)
             for (int x = 0; x < w; x += 4) {
-                reference += std::floor((54.0 * picture.at(x, y, 0) + 183.0 * picture.at(x, y, 1) +
-                                         18.0 * picture.at(x, y, 2)) / 256.0);
+                reference += std::floor(
+                    (54.0 * picture.at(x, y, 0) + 183.0 * picture.at(x, y, 1) + 18.0 * picture.at(x, y, 2)) / 256.0);
                 samples += 1.0;
             }
         reference /= 65536.0 * samples;
