@@ -7,7 +7,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 int MP_StageTaskEnd(int i, int size, int n)
 {
@@ -173,15 +179,114 @@ void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height)
     C_WaitTasks();
 }
 
+namespace {
+
+// The row ranges of one beside stage, taken one after the other by the
+// calling thread and by whichever helper of the beside pool comes.
+struct SBesideJob
+{
+    MP_TaskFunction task;
+    TaskFuncParams params;
+    std::vector<std::pair<int, int>> ranges;
+    std::atomic<size_t> next{0};
+    int running = 0; // helpers inside the job, under the pool's mutex
+};
+
+void takeBesideRanges(SBesideJob &job)
+{
+    TaskFuncParams params = job.params;
+    for (size_t i = job.next.fetch_add(1); i < job.ranges.size(); i = job.next.fetch_add(1)) {
+        params.SetRange(job.ranges[i].first, job.ranges[i].second);
+        job.task(params);
+    }
+}
+
+// Threads of their own for the row work beside the engine: the engine's
+// pool serves one operation at a time (its task list is the process's), and
+// a save beside another thread's operation must not wait for it. Several
+// callers may share the pool at once; each takes its own ranges too, so a
+// caller never waits for a helper that has not started, only for those
+// inside its job.
+class CBesidePool
+{
+public:
+    static CBesidePool &Instance()
+    {
+        // Never destroyed: its threads wait for work until the process ends.
+        static CBesidePool *pool = new CBesidePool;
+        return *pool;
+    }
+
+    void Run(SBesideJob &job, int helpers)
+    {
+        {
+            const std::lock_guard lock(m_Mutex);
+            while (int(m_vecThreads.size()) < helpers)
+                m_vecThreads.emplace_back([this] { Serve(); }).detach();
+            for (int i = 0; i < helpers; ++i)
+                m_Queue.push_back(&job);
+        }
+        m_Work.notify_all();
+        takeBesideRanges(job);
+        std::unique_lock lock(m_Mutex);
+        m_Queue.erase(std::remove(m_Queue.begin(), m_Queue.end(), &job), m_Queue.end());
+        m_Done.wait(lock, [&job] { return job.running == 0; });
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock lock(m_Mutex);
+        for (;;) {
+            m_Work.wait(lock, [this] { return !m_Queue.empty(); });
+            SBesideJob *job = m_Queue.front();
+            m_Queue.pop_front();
+            ++job->running;
+            lock.unlock();
+            takeBesideRanges(*job);
+            lock.lock();
+            if (--job->running == 0)
+                m_Done.notify_all();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Work;
+    std::condition_variable m_Done;
+    std::deque<SBesideJob *> m_Queue;
+    std::vector<std::thread> m_vecThreads;
+};
+
+class CRangeCollector : public IStageVisitor
+{
+public:
+    explicit CRangeCollector(std::vector<std::pair<int, int>> &ranges) : m_ranges(ranges) {}
+    void Range(int first, int end) override { m_ranges.emplace_back(first, end); }
+
+private:
+    std::vector<std::pair<int, int>> &m_ranges;
+};
+
+} // namespace
+
 void MP_RunRowStageBeside(MP_TaskFunction task, TaskFuncParams params, int height)
 {
-    if (!MP_TryLockEngine()) {
-        params.SetRange(0, height);
-        task(params);
+    if (MP_TryLockEngine()) {
+        MP_RunRowStage(task, params, height);
+        MP_UnlockEngine();
         return;
     }
-    MP_RunRowStage(task, params, height);
-    MP_UnlockEngine();
+    // The split of the engine's row stage, so the rows come out as they do
+    // on the engine's pool.
+    SBesideJob job{task, params, {}, {0}};
+    CRangeCollector collector(job.ranges);
+    MP_SplitRowStage(height, MP_UI_GetIdealThreadCount(), collector);
+    const int helpers = int(job.ranges.size()) - 1;
+    if (helpers < 1) {
+        takeBesideRanges(job);
+        return;
+    }
+    CBesidePool::Instance().Run(job, helpers);
 }
 
 void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, int parts)

@@ -2,12 +2,17 @@
 #include "engine/core/kernelthreads.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
+#include "tests/support/engineheld.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -550,6 +555,57 @@ TEST_F(RunningStages, CancelledStripedStageRunsWholeBlocksOnly)
     EXPECT_EQ(oneBlock.stripes.size(), 4u); // stripes of 25 rows
     for (int y = 0; y < 100; ++y)
         ASSERT_EQ(oneBlock.hits[static_cast<size_t>(y)].load(), 1) << y;
+}
+
+// The rows of a beside stage as its tasks report them: the ranges and the
+// threads. Each task waits for a second thread to enter the stage (a minute
+// at most, so that a stage that keeps to one thread fails instead of hanging).
+struct SBesideLog
+{
+    std::mutex mutex;
+    std::condition_variable entered;
+    Ranges ranges;
+    std::set<std::thread::id> threads;
+    std::vector<std::atomic<int>> hits;
+    explicit SBesideLog(int rows) : hits(static_cast<size_t>(rows)) {}
+};
+
+void logBesideRows(TaskFuncParams params)
+{
+    auto *log = static_cast<SBesideLog *>(params.block);
+    std::unique_lock lock(log->mutex);
+    log->ranges.emplace_back(params.First(), params.End());
+    log->threads.insert(std::this_thread::get_id());
+    log->entered.notify_all();
+    log->entered.wait_for(lock, std::chrono::minutes(1), [log] { return log->threads.size() >= 2; });
+    lock.unlock();
+    for (int y = params.First(); y < params.End(); ++y)
+        log->hits[static_cast<size_t>(y)].fetch_add(1);
+}
+
+TEST_F(RunningStages, BesideStagesOfTwoCallersRunOnSeveralThreadsWhileAnotherThreadHoldsTheEngine)
+{
+    MP_UI_SetIdealThreadCount(4);
+    const int rows = 203;
+    CRecorder split;
+    MP_SplitRowStage(rows, 4, split);
+    std::sort(split.ranges.begin(), split.ranges.end());
+
+    CEngineHeldElsewhere engine;
+    // Two saves at once, each beside the operation the other thread holds.
+    SBesideLog first(rows), second(rows);
+    std::thread other([&second] { MP_RunRowStageBeside(logBesideRows, MP_MakeTaskParams(&second, nullptr), rows); });
+    MP_RunRowStageBeside(logBesideRows, MP_MakeTaskParams(&first, nullptr), rows);
+    other.join();
+    EXPECT_TRUE(engine.Release()) << "a beside stage waited for the other thread's operation";
+    for (SBesideLog *log : {&first, &second}) {
+        EXPECT_GE(log->threads.size(), 2u) << "the stage kept to one thread";
+        std::sort(log->ranges.begin(), log->ranges.end());
+        EXPECT_EQ(log->ranges, split.ranges) << "the engine's split of the rows";
+        for (int y = 0; y < rows; ++y)
+            ASSERT_EQ(log->hits[static_cast<size_t>(y)].load(), 1) << y;
+    }
+    EXPECT_EQ(CKernelThreads::QueuedTasks(), 0);
 }
 
 } // namespace
