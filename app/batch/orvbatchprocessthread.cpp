@@ -142,9 +142,9 @@ public:
         }
         m_Changed.notify_all();
     }
-    // Writer: the next row in order, or false when the rows have ended or
-    // the run stops.
-    bool NextFinished(SFinishedRow &row)
+    // Writer: the next row in order with its turn's number, or false when
+    // the rows have ended or the run stops.
+    bool NextFinished(SFinishedRow &row, int &turn)
     {
         std::unique_lock lock(m_Mutex);
         m_Changed.wait(lock, [this] { return m_bStop || m_bEnd || !m_Finished.empty(); });
@@ -152,9 +152,33 @@ public:
             return false;
         row = std::move(m_Finished.front());
         m_Finished.pop_front();
+        turn = m_iHandedOut++;
         lock.unlock();
         m_Changed.notify_all();
         return true;
+    }
+    // Writer: waits until every row before turn is done; false when the run
+    // stopped first.
+    bool AwaitTurn(int turn)
+    {
+        std::unique_lock lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return m_bStop || m_iTurn == turn; });
+        return m_iTurn == turn;
+    }
+    // Writer: the row of turn is done; the next row's turn comes, or with
+    // stop set, the run stops instead.
+    void PassTurn(int turn, bool stop)
+    {
+        if (stop) {
+            Stop();
+            return;
+        }
+        {
+            const std::lock_guard lock(m_Mutex);
+            if (m_iTurn == turn)
+                m_iTurn = turn + 1;
+        }
+        m_Changed.notify_all();
     }
     // Every stage ends after the piece of work it is in; what waits in the
     // queues is dropped.
@@ -248,6 +272,8 @@ private:
     int m_iNextDecode = 0;
     int m_iEngineAt = 0;
     std::deque<SFinishedRow> m_Finished;
+    int m_iHandedOut = 0; // rows taken by the writers
+    int m_iTurn = 0;      // the row in its turn, counted as they were taken
     bool m_bEnd = false;
     bool m_bStop = false;
     std::vector<SBuffer> m_vecFree;
@@ -295,19 +321,27 @@ void OrvBatchProcessThread::Work()
         });
 
     const double runStart = MP_UI_GetActualTime();
-    std::thread writer([this, &pipeline, total, runStart] {
-        SFinishedRow finished;
-        while (pipeline.NextFinished(finished)) {
-            FinishRow(finished, total, runStart);
-            pipeline.Drop(finished);
-            // As between rows one after the other: the row saved was the
-            // last, nothing after it reaches the disk.
-            if (m_pCancelRequested->load()) {
-                pipeline.Stop();
-                break;
+    std::vector<std::thread> writers;
+    for (int k = 0; k < std::max(1, m_Job.concurrentSaves); ++k)
+        writers.emplace_back([this, &pipeline, total, runStart] {
+            SFinishedRow finished;
+            int turn = 0;
+            while (pipeline.NextFinished(finished, turn)) {
+                int answer = -1; // the turn not asked yet
+                const std::function<bool()> inTurn = [&] {
+                    if (answer < 0)
+                        answer = pipeline.AwaitTurn(turn) ? 1 : 0;
+                    return answer == 1;
+                };
+                const bool done = FinishRow(finished, inTurn, total, runStart);
+                pipeline.Drop(finished);
+                if (!done)
+                    break;
+                // As between rows one after the other: the row saved was the
+                // last, nothing after it reaches the disk.
+                pipeline.PassTurn(turn, m_pCancelRequested->load());
             }
-        }
-    });
+        });
 
     for (int i = count - 1; i >= 0; --i) {
         // No row starts after a cancel.
@@ -329,7 +363,8 @@ void OrvBatchProcessThread::Work()
             break;
     }
     pipeline.EndOfRows();
-    writer.join();
+    for (std::thread &writer : writers)
+        writer.join();
     pipeline.Stop();
     for (std::thread &reader : readers)
         reader.join();
@@ -402,14 +437,18 @@ void OrvBatchProcessThread::ComputeRow(const SRow &row, CBatchRowFiles &files, S
         SetCameraTags(result.bitmap, CameraDataOf(*result.master));
 }
 
-void OrvBatchProcessThread::FinishRow(SFinishedRow &finished, int total, double runStart)
+bool OrvBatchProcessThread::FinishRow(SFinishedRow &finished, const std::function<bool()> &turn, int total,
+                                      double runStart)
 {
+    if (finished.checked && (finished.result.buffer || finished.result.bitmap)) {
+        if (!Save(m_Job.rows.at(finished.index).choices.title, finished.result, turn))
+            return false;
+    } else if (!turn()) {
+        return false;
+    }
     if (finished.checked) {
-        const QString &title = m_Job.rows.at(finished.index).choices.title;
-        if (finished.result.buffer || finished.result.bitmap)
-            Save(title, finished.result);
-        else
-            NotSaved(title + m_Job.fileEnding, finished.failure);
+        if (!finished.result.buffer && !finished.result.bitmap)
+            NotSaved(m_Job.rows.at(finished.index).choices.title + m_Job.fileEnding, finished.failure);
         const int done = ++m_iDone;
         const double elapsed = MP_UI_CalcTimeDifference(runStart);
         const double remaining = elapsed * double(total - done) / double(done);
@@ -419,18 +458,33 @@ void OrvBatchProcessThread::FinishRow(SFinishedRow &finished, int total, double 
     emit removeBatchExposure(quint32(finished.index));
     const int count = int(m_Job.rows.size());
     ModelProgress::AddProgress(BatchOutput::kProgressCategory, 1.0f - float(finished.index) / float(count));
+    return true;
 }
 
-void OrvBatchProcessThread::Save(const QString &title, SResult &result)
+bool OrvBatchProcessThread::Save(const QString &title, SResult &result, const std::function<bool()> &turn)
 {
     const QString &folder = m_Job.targetFolder;
     const QString &ending = m_Job.fileEnding;
-    // The name the file is most likely to get; the commit takes the next
-    // free one should it be taken by then.
-    const QString expected = BatchOutput::FreePath(folder, title, ending);
-    ModelProgress::AddMessage(BatchOutput::kProgressCategory,
-                              Tr("Speichere") + QLatin1Char(' ') + QFileInfo(expected).fileName(),
-                              ModelProgress::kNormal);
+    QString expected;
+    bool named = false;
+    result.turn = [&] {
+        if (!turn())
+            return false;
+        if (!named) {
+            // The name the file is most likely to get, once every earlier
+            // row has taken its own; the commit takes the next free one
+            // should it be taken by then.
+            named = true;
+            expected = BatchOutput::FreePath(folder, title, ending);
+            ModelProgress::AddMessage(BatchOutput::kProgressCategory,
+                                      Tr("Speichere") + QLatin1Char(' ') + QFileInfo(expected).fileName(),
+                                      ModelProgress::kNormal);
+        }
+        return true;
+    };
+    // A writer that saves alone has its turn before it starts.
+    if (m_Job.concurrentSaves <= 1 && !result.turn())
+        return false;
     result.formatPath = folder + QLatin1Char('/') + title + m_Job.extension;
     QString committed;
     QString commitError;
@@ -441,9 +495,13 @@ void OrvBatchProcessThread::Save(const QString &title, SResult &result)
     QString error;
     const bool ok = m_Job.saveResult && result.width > 0 && result.height > 0 && m_Job.saveResult(result, &error) &&
                     !committed.isEmpty();
+    // A save that failed before its turn reports in its turn; one whose turn
+    // never came staged nothing.
+    if (!result.turn())
+        return false;
     if (ok) {
         m_listSaved << committed;
-        return;
+        return true;
     }
     if (!commitError.isEmpty())
         error = commitError;
@@ -453,6 +511,7 @@ void OrvBatchProcessThread::Save(const QString &title, SResult &result)
     m_listFailed << entry;
     ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichern fehlgeschlagen") + QLatin1Char(' ') + entry,
                               ModelProgress::kError);
+    return true;
 }
 
 void OrvBatchProcessThread::NotSaved(const QString &name, const QString &reason)

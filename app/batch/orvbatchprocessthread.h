@@ -16,12 +16,15 @@
 // one core each, overlap the engine, which uses them all: reader threads
 // read and decode the files of the next rows (at most kDecodedAhead rows
 // ahead of the engine), this thread computes one row at a time under the
-// engine lock as before, and a writer thread saves the finished results in
-// row order (at most kResultsWaiting of them wait for it). The rows are
-// computed, saved, named and listed in the same order as one after the
-// other, so every file and every list comes out as it did. A cancel takes
-// effect where it did: the row being saved is finished, and no later row
-// reaches the disk; what was read or computed ahead of it is dropped.
+// engine lock as before, and writer threads save the finished results (at
+// most kResultsWaiting of them wait for one). Several writers work at once
+// only where the save takes its turn (SBatchResult::turn) before it stages
+// anything; the turns go in row order, and each row is named, committed,
+// listed and reported in its turn. The rows are computed, saved, named and
+// listed in the same order as one after the other, so every file and every
+// list comes out as it did. A cancel takes effect where it did: the row whose
+// turn it is is finished, and no later row reaches the disk; what was read,
+// computed or encoded ahead of it is dropped.
 //
 // A 16-bit result and a 32-bit one go through the same save step (Save):
 // the name, the message, the writer with the commit that never replaces a
@@ -57,6 +60,12 @@ struct SBatchResult
     FIBITMAP *bitmap = nullptr;
     const CExposure *master = nullptr;
     std::function<bool(const QString &staged, const QString &target)> commit;
+    // Waits until every earlier row is done, then names the row's file in
+    // the progress window. A writer that saves beside others
+    // (SJob::concurrentSaves above one) calls it once it has done what it
+    // can without the disk and stages nothing when it says false: the run
+    // stopped before this row. Called again, it gives the same answer.
+    std::function<bool()> turn;
 };
 
 class OrvBatchProcessThread : public CHandOverThread
@@ -86,6 +95,9 @@ public:
         int hdrMode = 0;
         QVector<SRow> rows;
         SaveResult saveResult;
+        // How many results are saved at once; above one, saveResult must
+        // take the result's turn before it stages anything.
+        int concurrentSaves = 1;
     };
 
     // Rows decoded ahead of the one the engine computes, and computed rows
@@ -94,6 +106,9 @@ public:
     static constexpr int kReaders = 2;
     static constexpr int kDecodedAhead = 2;
     static constexpr int kResultsWaiting = 2;
+    // Results a writer that takes its turn saves at once: their encoders
+    // overlap, while names, lists and notices still come in row order.
+    static constexpr int kConcurrentSaves = 3;
 
     OrvBatchProcessThread(SJob job, std::shared_ptr<std::atomic<bool>> cancelRequested);
     ~OrvBatchProcessThread() override;
@@ -121,10 +136,12 @@ private:
     // post-processing's shared buffer into buffer.
     void ComputeRow(const SRow &row, CBatchRowFiles &files, SFinishedRow &finished, CPipeline &pipeline);
     // The writer's part of a row: the save (or the note why there is none),
-    // the count and the row's notice to the window.
-    void FinishRow(SFinishedRow &finished, int total, double runStart);
-    // The one save step of a computed result.
-    void Save(const QString &title, SResult &result);
+    // the count and the row's notice to the window, all of it but the save's
+    // work without the disk in the row's turn; false when the run stopped
+    // before it (the row is dropped).
+    bool FinishRow(SFinishedRow &finished, const std::function<bool()> &turn, int total, double runStart);
+    // The one save step of a computed result; false as FinishRow.
+    bool Save(const QString &title, SResult &result, const std::function<bool()> &turn);
     void NotSaved(const QString &name, const QString &reason);
 
     SJob m_Job;

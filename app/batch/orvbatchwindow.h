@@ -88,6 +88,9 @@ public:
         // gives a writer that keeps the save options of that moment and
         // reads no control.
         std::function<std::function<bool(const SBatchResult &result, QString *error)>()> makeResultWriter;
+        // How many results that writer may save at once; above one it
+        // takes the result's turn before it stages anything.
+        int concurrentSaves = 1;
         // The ending a format's files are written under (".tif32" gives
         // ".tif"); without it the format's extension itself.
         std::function<QString(const QString &extension)> fileEnding;

@@ -76,6 +76,7 @@ void OrvBatchWindow::startBatchProcess()
     job.hdrMode = GetHDRMode();
     if (m_Host.makeResultWriter)
         job.saveResult = m_Host.makeResultWriter();
+    job.concurrentSaves = m_Host.concurrentSaves;
     // The luminance weights come from the options' sliders: handed to the
     // engine here, once, as the run is modal and cannot change them.
     if (m_Host.prepareRow)

@@ -62,13 +62,20 @@ void ApplyCameraData(FIBITMAP *bitmap, const SCameraData &camera, int format);
 // whether it did; staged is removed when it says no.
 using Commit = std::function<bool(const QString &staged, const QString &target)>;
 
+// Asked once everything that needs no file is done, before anything is
+// staged: a writer that runs beside others (the batch's) waits there for its
+// turn, and false ends the save with no file and no reason. Empty: no wait.
+using Turn = std::function<bool()>;
+
 // Writes the bitmap to a temporary file beside target and renames it over
 // target (or hands it to commit) only when it was written completely; an
 // existing target stays as it was on any failure, and the temporary file is
 // gone. Every write of the encoder, the sync and the rename are checked. The
 // window's image-write fault hook is asked before the rename. A PNG gets the
 // bitmap's EXIF tags in an eXIf chunk. On failure, reason (when given) says
-// why, in words for the user (the system's text for a full disk).
+// why, in words for the user (the system's text for a full disk). A JPEG is
+// encoded before turn is asked (into memory), so that the encoders of
+// writers side by side overlap; every other format after it.
 bool WriteBitmapAtomically(FIBITMAP *bitmap, int format, const QString &target, int flags,
-                           QString *reason = nullptr, const Commit &commit = {});
+                           QString *reason = nullptr, const Commit &commit = {}, const Turn &turn = {});
 } // namespace ImageWriter

@@ -680,9 +680,10 @@ void OrvMainWindow::createReportAndOutputWindows()
             const ImageWriter::SSaveOptions options = SaveOptionsNow();
             return [this, options](const SBatchResult &result, QString *error) {
                 // A float result goes through the float writer, whose
-                // formats the 32-bit run offers.
+                // formats the 32-bit run offers; it takes its turn first.
                 if (result.bitmap)
-                    return SaveImageFileFromFiBitmap(result.formatPath, result.width, result.height, result.bitmap,
+                    return (!result.turn || result.turn()) &&
+                           SaveImageFileFromFiBitmap(result.formatPath, result.width, result.height, result.bitmap,
                                                      result.commit);
                 SImageFileRequest request;
                 request.path = result.formatPath;
@@ -695,9 +696,13 @@ void OrvMainWindow::createReportAndOutputWindows()
                 }
                 request.options = options;
                 request.commit = result.commit;
+                request.turn = result.turn;
                 return WriteImageFile(request, error);
             };
         };
+        // The writer takes its turn before it stages anything
+        // (WriteImageFile's request.turn).
+        host.concurrentSaves = OrvBatchProcessThread::kConcurrentSaves;
         host.fileEnding = [](const QString &extension) { return ImageWriter::TargetPath(extension); };
         host.loadTextures = [this] {
             if (!m_bTexturesLoaded)

@@ -651,6 +651,8 @@ public:
         ImageWriter::SSaveOptions options;
         // How the written file takes its place; empty: over the target.
         ImageWriter::Commit commit;
+        // Waited for before anything is staged (ImageWriter::Turn).
+        ImageWriter::Turn turn;
     };
     static bool WriteImageFile(const SImageFileRequest &request, QString *error);
     // The options window's file-format settings as they are now (GUI thread).

@@ -421,7 +421,7 @@ void ApplyCameraData(FIBITMAP *bitmap, const SCameraData &camera, int format)
 }
 
 bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &target, int flags, QString *reason,
-                           const Commit &commit)
+                           const Commit &commit, const Turn &turn)
 {
     const auto failed = [reason](const QString &why) {
         if (reason)
@@ -434,6 +434,17 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
         return failed(Translated("kein Dateiname"));
     if (!info.dir().exists())
         return failed(Translated("der Ordner existiert nicht"));
+    // A JPEG's encoder, one core's work, runs before the turn; its bytes
+    // are written after it.
+    QByteArray encoded;
+    const bool encodeFirst = turn && format == FIF_JPEG;
+    if (encodeFirst && !EncodeFreeImage(format, bitmap, flags, encoded))
+        return failed(QString());
+    if (turn && !turn()) {
+        if (reason)
+            reason->clear();
+        return false;
+    }
     StagedFile::RemoveStaleStaging(target);
     // The temporary file goes with the object on every failure below.
     QTemporaryFile temporary(info.dir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
@@ -456,7 +467,8 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
         // Deflated in parallel.
     } else if (!why.isEmpty()) {
         return failed(why); // the disk failed the parallel writer
-    } else if (!SaveFreeImageFile(format, bitmap, temporaryPath, flags, &why)) {
+    } else if (encodeFirst ? !SaveEncodedFile(encoded, temporaryPath, &why)
+                           : !SaveFreeImageFile(format, bitmap, temporaryPath, flags, &why)) {
         return failed(why);
     }
     // FreeImage's PNG writer stores no EXIF.
@@ -696,9 +708,23 @@ bool OrvMainWindow::WriteImageFile(const SImageFileRequest &request, QString *er
     // Both lines name the file the user sees, not the writer's name for its
     // form (".pn8", ".tif16", ".tif32").
     QString why;
-    if (!ImageWriter::WriteBitmapAtomically(bitmap.get(), group->format, target, flags, &why, request.commit))
+    bool refused = false;
+    ImageWriter::Turn turn;
+    if (request.turn)
+        turn = [&] {
+            refused = !request.turn();
+            return !refused;
+        };
+    if (!ImageWriter::WriteBitmapAtomically(bitmap.get(), group->format, target, flags, &why, request.commit, turn)) {
+        // Refused its turn, the save leaves nothing and has nothing to say.
+        if (refused) {
+            if (error)
+                error->clear();
+            return false;
+        }
         return fail(Translated("Dateifehler:") + QLatin1Char(' ') + target + QLatin1Char(' ') +
                     Translated("konnte nicht erstellt werden") + QStringLiteral(": ") + why);
+    }
     // Said only of a file that is there: a failed write says so instead.
     OrvProgressThread::AddMessage(kSaveCategory, target + QLatin1Char(' ') + Translated(group->progressText),
                                   eMESSAGE_NORMAL);

@@ -4,6 +4,8 @@
 
 #include <FreeImage.h>
 
+#include <climits>
+
 namespace
 {
 using StagedFile::CFileSink;
@@ -52,4 +54,39 @@ bool SaveFreeImageFile(int format, FIBITMAP *bitmap, const QString &path, int fl
     if (error)
         *error = sink.Error();
     return saved && closed;
+}
+
+bool EncodeFreeImage(int format, FIBITMAP *bitmap, int flags, QByteArray &bytes)
+{
+    bytes.clear();
+    if (!bitmap)
+        return false;
+    FIMEMORY *memory = FreeImage_OpenMemory();
+    if (!memory)
+        return false;
+    BYTE *data = nullptr;
+    DWORD size = 0;
+    const bool encoded = FreeImage_SaveToMemory(FREE_IMAGE_FORMAT(format), bitmap, memory, flags) &&
+                         FreeImage_AcquireMemory(memory, &data, &size) && size <= DWORD(INT_MAX);
+    if (encoded)
+        bytes = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+    FreeImage_CloseMemory(memory);
+    return encoded && bytes.size() == qsizetype(size);
+}
+
+bool SaveEncodedFile(const QByteArray &bytes, const QString &path, QString *error)
+{
+    if (error)
+        error->clear();
+    CFileSink sink(path);
+    if (!sink.IsOpen()) {
+        if (error)
+            *error = sink.Error();
+        return false;
+    }
+    (void)sink.Write(bytes.constData(), bytes.size());
+    const bool closed = sink.Close(false);
+    if (error)
+        *error = sink.Error();
+    return closed;
 }

@@ -9,6 +9,7 @@
 // reason. The written part is handed to the disk as it goes, so that the
 // sync before a rename finds most of a large file already there.
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 struct FIBITMAP;
@@ -19,3 +20,11 @@ struct FIBITMAP;
 // failed; error (when given) then says why: the system's reason, or empty
 // when FreeImage itself gave up. The caller syncs the file.
 bool SaveFreeImageFile(int format, FIBITMAP *bitmap, const QString &path, int flags, QString *error = nullptr);
+
+// FreeImage's encoding of the bitmap into bytes, the same bytes
+// SaveFreeImageFile writes; false when FreeImage fails or memory is short.
+bool EncodeFreeImage(int format, FIBITMAP *bitmap, int flags, QByteArray &bytes);
+
+// Writes bytes as the whole file at path through the checked handle, as
+// SaveFreeImageFile writes an encoding; the caller syncs the file.
+bool SaveEncodedFile(const QByteArray &bytes, const QString &path, QString *error = nullptr);

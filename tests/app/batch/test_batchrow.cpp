@@ -433,4 +433,134 @@ TEST_F(BatchPipeline, ACancelWhileARowIsSavedKeepsNoRowComputedAheadOfIt)
     EXPECT_EQ(TargetEntries(), (QStringList{"c_jpg.raw16", "d_jpg.raw16", "e_jpg.raw16"}));
 }
 
+// The writer's messages of a run in the order they came: the names it
+// announced and the rows done ("3/5 abgeschlossen", without the time left).
+QStringList SaveMessages(const QStringList &messages)
+{
+    QStringList saves;
+    for (const QString &message : messages) {
+        const QString text = message.section(QLatin1Char(':'), 1);
+        if (text.startsWith(QStringLiteral("Speichere ")))
+            saves << text;
+        else if (text.contains(QStringLiteral(" abgeschlossen")))
+            saves << text.section(QStringLiteral(" abgeschlossen"), 0, 0) + QStringLiteral(" abgeschlossen");
+    }
+    return saves;
+}
+
+// Saves side by side: a writer that takes its turn before it stages
+// anything, whose work before the turn the first save holds until another
+// save has started beside it.
+class BatchPipelineOfSeveralSaves : public BatchPipeline
+{
+protected:
+    OrvBatchProcessThread::SJob SideBySideJob()
+    {
+        OrvBatchProcessThread::SJob job = Job();
+        job.concurrentSaves = OrvBatchProcessThread::kConcurrentSaves;
+        job.saveResult = [this](const SBatchResult &result, QString *) {
+            const QByteArray digest = Digest(result.buffer, result.width, result.height);
+            {
+                std::unique_lock lock(m_Mutex);
+                const int entered = ++m_iEntered;
+                m_Entered.notify_all();
+                if (entered == 1)
+                    m_bBeside = m_Entered.wait_for(lock, std::chrono::minutes(1), [this] { return m_iEntered >= 2; });
+            }
+            if (!result.turn())
+                return false;
+            {
+                const std::lock_guard lock(m_Mutex);
+                m_Saved << QFileInfo(result.formatPath).completeBaseName();
+                m_Digests << digest;
+            }
+            if (m_BeforeSave)
+                m_BeforeSave(int(m_Saved.size()));
+            const QString staged =
+                m_Target.filePath(QStringLiteral(".%1.abcdef.part").arg(QFileInfo(result.formatPath).fileName()));
+            QFile file(staged);
+            if (!file.open(QIODevice::WriteOnly) || file.write(digest) != digest.size())
+                return false;
+            file.close();
+            return result.commit(staged, QString());
+        };
+        return job;
+    }
+    // Waits until count saves have started (a minute at most).
+    bool WaitForEntered(int count)
+    {
+        std::unique_lock lock(m_Mutex);
+        return m_Entered.wait_for(lock, std::chrono::minutes(1), [&] { return m_iEntered >= count; });
+    }
+
+    std::condition_variable m_Entered;
+    int m_iEntered = 0;
+    bool m_bBeside = false;
+};
+
+TEST_F(BatchPipelineOfSeveralSaves, NamesListsNoticesAndMessagesStillComeInRowOrder)
+{
+    const CFullSize fullSize;
+    QList<QByteArray> expected;
+    for (int i = 4; i >= 0; --i) {
+        SBatchRowChoices choices = m_Choices;
+        const unsigned short *result = m_Rows[size_t(i)]->CalculateResult(choices);
+        ASSERT_NE(result, nullptr);
+        const CExposureSeries *series = m_Rows[size_t(i)]->Series();
+        expected << Digest(result, series->m_iWidth, series->m_iHeight);
+        m_Rows[size_t(i)]->DeleteSeries();
+    }
+    OrvBatchProcessThread::SJob job = SideBySideJob();
+    // Three rows of one title: each name is chosen once the row before has
+    // taken its own; and a name taken already.
+    for (int i : {0, 2, 3})
+        job.rows[i].choices.title = QStringLiteral("same");
+    ASSERT_TRUE(WriteBytesTo(m_Target.filePath(QStringLiteral("same.raw16")), "theirs"));
+    // A row whose file went after the scan: named where it comes.
+    ASSERT_TRUE(QFile::remove(m_Rows[1]->FilePaths().first().m_strPath));
+
+    CBatchMessages messages;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    OrvBatchProcessThread thread(job, cancel);
+    EXPECT_EQ(Run(thread), (std::vector<quint32>{4, 3, 2, 1, 0}));
+    EXPECT_TRUE(m_bBeside) << "a second save started while the first was in work";
+    EXPECT_EQ(thread.RowsDone(), 5);
+    const QString folder = m_Target.path() + QLatin1Char('/');
+    EXPECT_EQ(thread.SavedFiles(), (QStringList{folder + "e_jpg.raw16", folder + "same_0.raw16",
+                                                folder + "same_1.raw16", folder + "same_2.raw16"}));
+    EXPECT_EQ(thread.FailedFiles(), (QStringList{"b_jpg.raw16: Belichtungsreihe konnte nicht geladen werden."}));
+    EXPECT_EQ(m_Saved, (QStringList{"e_jpg", "same", "same", "same"}));
+    EXPECT_EQ(m_Digests, (QList<QByteArray>{expected[0], expected[1], expected[2], expected[4]}));
+    EXPECT_EQ(SaveMessages(messages.Messages()),
+              (QStringList{"Speichere e_jpg.raw16", "1/5 abgeschlossen", "Speichere same_0.raw16", "2/5 abgeschlossen",
+                           "Speichere same_1.raw16", "3/5 abgeschlossen", "4/5 abgeschlossen",
+                           "Speichere same_2.raw16", "5/5 abgeschlossen"}));
+    EXPECT_EQ(TargetEntries(),
+              (QStringList{"e_jpg.raw16", "same.raw16", "same_0.raw16", "same_1.raw16", "same_2.raw16"}));
+}
+
+TEST_F(BatchPipelineOfSeveralSaves, ACancelInARowsTurnKeepsNothingOfTheSavesBesideIt)
+{
+    const CFullSize fullSize;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    bool besideIt = false;
+    // The user cancels in the third row's turn, once the saves of the two
+    // rows after it have started beside it.
+    m_BeforeSave = [&](int saves) {
+        if (saves != 3)
+            return;
+        besideIt = WaitForEntered(5);
+        cancel->store(true);
+    };
+    OrvBatchProcessThread thread(SideBySideJob(), cancel);
+    EXPECT_EQ(Run(thread), (std::vector<quint32>{4, 3, 2}));
+    EXPECT_TRUE(besideIt) << "the later rows' saves had started";
+    EXPECT_EQ(thread.RowsDone(), 3);
+    EXPECT_EQ(thread.SavedFiles().size(), 3);
+    EXPECT_TRUE(thread.FailedFiles().isEmpty());
+    EXPECT_EQ(m_Saved, (QStringList{"e_jpg", "d_jpg", "c_jpg"}));
+    // Nothing of the two rows saved beside it, not even a staged file.
+    EXPECT_EQ(TargetEntries(), (QStringList{"c_jpg.raw16", "d_jpg.raw16", "e_jpg.raw16"}));
+}
+
 } // namespace
