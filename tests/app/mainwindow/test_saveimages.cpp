@@ -1059,6 +1059,46 @@ TEST_F(SaveImageTest, TheResultIsSyncedBeforeItsRenameAndStaleStagingGoes)
     EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("synced.tif")});
 }
 
+// A save beside others (the batch's) waits for its turn before it stages
+// anything: the same bytes as a save on its own, and nothing at all when
+// its turn never comes.
+TEST_F(SaveImageTest, ASaveThatWaitsForItsTurnStagesNothingBeforeIt)
+{
+    const int w = 203, h = 131;
+    const std::vector<uint16_t> picture = Picture(w, h);
+    for (const char *ending : {".jpg", ".tif", ".png", ".tiff"}) {
+        SCOPED_TRACE(ending);
+        QTemporaryDir alone, beside;
+        ASSERT_TRUE(alone.isValid() && beside.isValid());
+        OrvMainWindow::SImageFileRequest request;
+        request.buffer = picture.data();
+        request.width = w;
+        request.height = h;
+        request.path = alone.filePath(QStringLiteral("r") + QLatin1String(ending));
+        QString error;
+        ASSERT_TRUE(OrvMainWindow::WriteImageFile(request, &error)) << error.toStdString();
+
+        QStringList atTurn = {QStringLiteral("not asked")};
+        request.path = beside.filePath(QStringLiteral("r") + QLatin1String(ending));
+        request.turn = [&] {
+            atTurn = QDir(beside.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            return true;
+        };
+        ASSERT_TRUE(OrvMainWindow::WriteImageFile(request, &error)) << error.toStdString();
+        EXPECT_TRUE(atTurn.isEmpty()) << atTurn.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(ReadBytes(beside.filePath(QStringLiteral("r") + QLatin1String(ending))),
+                  ReadBytes(alone.filePath(QStringLiteral("r") + QLatin1String(ending))));
+
+        request.path = beside.filePath(QStringLiteral("refused") + QLatin1String(ending));
+        request.turn = [] { return false; };
+        error = QStringLiteral("untouched");
+        EXPECT_FALSE(OrvMainWindow::WriteImageFile(request, &error));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(QDir(beside.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("r") + QLatin1String(ending)});
+    }
+}
+
 TEST_F(SaveImageTest, MissingFolderWritesNothing)
 {
     std::vector<uint16_t> picture = Picture(16, 16);
