@@ -116,13 +116,15 @@ public:
         m_Changed.notify_all();
         return true;
     }
-    // Engine: hands a row on, waiting while kResultsWaiting rows wait for
-    // the writer; false (the row dropped) when the run stops first.
+    // Engine: hands a row on, waiting while kResultsWaiting + 1 rows wait
+    // for a writer or are saved (as many as with one writer); false (the
+    // row dropped) when the run stops first.
     bool Finished(SFinishedRow row)
     {
         std::unique_lock lock(m_Mutex);
-        m_Changed.wait(lock,
-                       [this] { return m_bStop || int(m_Finished.size()) < OrvBatchProcessThread::kResultsWaiting; });
+        m_Changed.wait(lock, [this] {
+            return m_bStop || int(m_Finished.size()) + m_iWriting < OrvBatchProcessThread::kResultsWaiting + 1;
+        });
         if (m_bStop) {
             lock.unlock();
             Drop(row);
@@ -153,9 +155,19 @@ public:
         row = std::move(m_Finished.front());
         m_Finished.pop_front();
         turn = m_iHandedOut++;
+        ++m_iWriting;
         lock.unlock();
         m_Changed.notify_all();
         return true;
+    }
+    // Writer: the row taken last is done with, its result gone.
+    void Written()
+    {
+        {
+            const std::lock_guard lock(m_Mutex);
+            --m_iWriting;
+        }
+        m_Changed.notify_all();
     }
     // Writer: waits until every row before turn is done; false when the run
     // stopped first.
@@ -273,6 +285,7 @@ private:
     int m_iEngineAt = 0;
     std::deque<SFinishedRow> m_Finished;
     int m_iHandedOut = 0; // rows taken by the writers
+    int m_iWriting = 0;   // rows with a writer now
     int m_iTurn = 0;      // the row in its turn, counted as they were taken
     bool m_bEnd = false;
     bool m_bStop = false;
@@ -335,6 +348,7 @@ void OrvBatchProcessThread::Work()
                 };
                 const bool done = FinishRow(finished, inTurn, total, runStart);
                 pipeline.Drop(finished);
+                pipeline.Written();
                 if (!done)
                     break;
                 // As between rows one after the other: the row saved was the

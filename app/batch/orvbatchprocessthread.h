@@ -17,7 +17,7 @@
 // read and decode the files of the next rows (at most kDecodedAhead rows
 // ahead of the engine), this thread computes one row at a time under the
 // engine lock as before, and writer threads save the finished results (at
-// most kResultsWaiting of them wait for one). Several writers work at once
+// most kResultsWaiting + 1 of them wait or are saved at once). Several writers work at once
 // only where the save takes its turn (SBatchResult::turn) before it stages
 // anything; the turns go in row order, and each row is named, committed,
 // listed and reported in its turn. The rows are computed, saved, named and
@@ -101,8 +101,10 @@ public:
     };
 
     // Rows decoded ahead of the one the engine computes, and computed rows
-    // waiting for the writer: with the rows in work of each stage, at most
-    // kDecodedAhead + 1 + kResultsWaiting + 1 photos are in memory at once.
+    // waiting for a writer beyond one being saved (with several writers,
+    // the rows being saved count too): with the rows in work of each stage,
+    // at most kDecodedAhead + 1 + kResultsWaiting + 1 photos are in memory
+    // at once.
     static constexpr int kReaders = 2;
     static constexpr int kDecodedAhead = 2;
     static constexpr int kResultsWaiting = 2;
