@@ -17,9 +17,9 @@
 // read and decode the files of the next rows (at most kDecodedAhead rows
 // ahead of the engine), this thread computes one row at a time under the
 // engine lock as before, and writer threads save the finished results (at
-// most kResultsWaiting + 1 of them wait or are saved at once). Several writers work at once
-// only where the save takes its turn (SBatchResult::turn) before it stages
-// anything; the turns go in row order, and each row is named, committed,
+// most kResultsWaiting + 1 of them wait or are saved at once). Several
+// writers work at once only where the save takes its turn
+// (SBatchResult::turn) before it stages anything; the turns go in row order, and each row is named, committed,
 // listed and reported in its turn. The rows are computed, saved, named and
 // listed in the same order as one after the other, so every file and every
 // list comes out as it did. A cancel takes effect where it did: the row whose
