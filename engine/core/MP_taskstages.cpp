@@ -271,13 +271,10 @@ private:
 
 void MP_RunRowStageBeside(MP_TaskFunction task, TaskFuncParams params, int height)
 {
-    if (MP_TryLockEngine()) {
-        MP_RunRowStage(task, params, height);
-        MP_UnlockEngine();
-        return;
-    }
+    // Never on the engine's pool: that would take the engine lock, and an
+    // operation another thread starts meanwhile would wait for the save.
     // The split of the engine's row stage, so the rows come out as they do
-    // on the engine's pool.
+    // there.
     SBesideJob job{task, params, {}, {0}};
     CRangeCollector collector(job.ranges);
     MP_SplitRowStage(height, MP_UI_GetIdealThreadCount(), collector);

@@ -91,12 +91,11 @@ void MP_RunTableStage(MP_TaskFunction task, TaskFuncParams params, int size = 65
 void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height);
 // The row stage for work beside the engine's operations (a save, a fresh
 // buffer cleared) whose rows come out the same on any split and that touches
-// no engine mode or table: on the pool when this thread can hold the engine
-// lock at once, else the same ranges on the calling thread and threads of
-// their own, which several callers may share at once. It never waits for
-// another thread's operation, which would hold a batch run's save up for a
-// whole computation. Every row is handed to the task, also under a cancel
-// request, unless the engine's pool runs the stage.
+// no engine mode or table: the row stage's ranges on the calling thread and
+// threads of their own, which several callers may share at once, without the
+// engine lock. It never waits for another thread's operation, which would
+// hold a batch run's save up for a whole computation, nor holds one up.
+// Every row is handed to the task, also under a cancel request.
 void MP_RunRowStageBeside(MP_TaskFunction task, TaskFuncParams params, int height);
 void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, int parts);
 void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, bool reportProgress = true,
