@@ -257,23 +257,43 @@ protected:
         job.saveResult = [this](const SBatchResult &result, QString *) {
             if (m_OnResult)
                 m_OnResult(result);
-            const QByteArray digest = Digest(result.buffer, result.width, result.height);
-            {
-                const std::lock_guard lock(m_Mutex);
-                m_Saved << QFileInfo(result.formatPath).completeBaseName();
-                m_Digests << digest;
-            }
-            if (m_BeforeSave)
-                m_BeforeSave(int(m_Saved.size()));
-            const QString staged =
-                m_Target.filePath(QStringLiteral(".%1.abcdef.part").arg(QFileInfo(result.formatPath).fileName()));
-            QFile file(staged);
-            if (!file.open(QIODevice::WriteOnly) || file.write(digest) != digest.size())
-                return false;
-            file.close();
-            return result.commit(staged, QString());
+            return Record(result, Digest(result.buffer, result.width, result.height));
         };
         return job;
+    }
+
+    // The digests of the rows' results computed one row at a time, straight
+    // from the files, in the run's order.
+    void OneAfterTheOther(QList<QByteArray> &digests)
+    {
+        for (int i = 4; i >= 0; --i) {
+            SBatchRowChoices choices = m_Choices;
+            const unsigned short *result = m_Rows[size_t(i)]->CalculateResult(choices);
+            ASSERT_NE(result, nullptr);
+            const CExposureSeries *series = m_Rows[size_t(i)]->Series();
+            digests << Digest(result, series->m_iWidth, series->m_iHeight);
+            m_Rows[size_t(i)]->DeleteSeries();
+        }
+    }
+
+    // The save of a test writer: the name and digest noted, then the digest
+    // into a staged file, committed under its name.
+    bool Record(const SBatchResult &result, const QByteArray &digest)
+    {
+        {
+            const std::lock_guard lock(m_Mutex);
+            m_Saved << QFileInfo(result.formatPath).completeBaseName();
+            m_Digests << digest;
+        }
+        if (m_BeforeSave)
+            m_BeforeSave(int(m_Saved.size()));
+        const QString staged =
+            m_Target.filePath(QStringLiteral(".%1.abcdef.part").arg(QFileInfo(result.formatPath).fileName()));
+        QFile file(staged);
+        if (!file.open(QIODevice::WriteOnly) || file.write(digest) != digest.size())
+            return false;
+        file.close();
+        return result.commit(staged, QString());
     }
 
     // Runs job on the process thread; the rows it reported done, in order.
@@ -312,14 +332,7 @@ TEST_F(BatchPipeline, EveryResultNameListAndNoticeComesInRowOrderAsOneAfterTheOt
     const CFullSize fullSize;
     // The results one row at a time, straight from the files.
     QList<QByteArray> expected;
-    for (int i = 4; i >= 0; --i) {
-        SBatchRowChoices choices = m_Choices;
-        const unsigned short *result = m_Rows[size_t(i)]->CalculateResult(choices);
-        ASSERT_NE(result, nullptr);
-        const CExposureSeries *series = m_Rows[size_t(i)]->Series();
-        expected << Digest(result, series->m_iWidth, series->m_iHeight);
-        m_Rows[size_t(i)]->DeleteSeries();
-    }
+    ASSERT_NO_FATAL_FAILURE(OneAfterTheOther(expected));
     // Two rows whose files went after the scan: named where they come.
     const QString gone[] = {m_Rows[1]->FilePaths().first().m_strPath, m_Rows[3]->FilePaths().first().m_strPath};
     OrvBatchProcessThread::SJob job = Job();
@@ -467,22 +480,7 @@ protected:
                 if (entered == 1)
                     m_bBeside = m_Entered.wait_for(lock, std::chrono::minutes(1), [this] { return m_iEntered >= 2; });
             }
-            if (!result.turn())
-                return false;
-            {
-                const std::lock_guard lock(m_Mutex);
-                m_Saved << QFileInfo(result.formatPath).completeBaseName();
-                m_Digests << digest;
-            }
-            if (m_BeforeSave)
-                m_BeforeSave(int(m_Saved.size()));
-            const QString staged =
-                m_Target.filePath(QStringLiteral(".%1.abcdef.part").arg(QFileInfo(result.formatPath).fileName()));
-            QFile file(staged);
-            if (!file.open(QIODevice::WriteOnly) || file.write(digest) != digest.size())
-                return false;
-            file.close();
-            return result.commit(staged, QString());
+            return result.turn() && Record(result, digest);
         };
         return job;
     }
@@ -502,14 +500,7 @@ TEST_F(BatchPipelineOfSeveralSaves, NamesListsNoticesAndMessagesStillComeInRowOr
 {
     const CFullSize fullSize;
     QList<QByteArray> expected;
-    for (int i = 4; i >= 0; --i) {
-        SBatchRowChoices choices = m_Choices;
-        const unsigned short *result = m_Rows[size_t(i)]->CalculateResult(choices);
-        ASSERT_NE(result, nullptr);
-        const CExposureSeries *series = m_Rows[size_t(i)]->Series();
-        expected << Digest(result, series->m_iWidth, series->m_iHeight);
-        m_Rows[size_t(i)]->DeleteSeries();
-    }
+    ASSERT_NO_FATAL_FAILURE(OneAfterTheOther(expected));
     OrvBatchProcessThread::SJob job = SideBySideJob();
     // Three rows of one title: each name is chosen once the row before has
     // taken its own; and a name taken already.
