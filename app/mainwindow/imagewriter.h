@@ -76,6 +76,6 @@ using Turn = std::function<bool()>;
 // why, in words for the user (the system's text for a full disk). A JPEG is
 // encoded before turn is asked (into memory), so that the encoders of
 // writers side by side overlap; every other format after it.
-bool WriteBitmapAtomically(FIBITMAP *bitmap, int format, const QString &target, int flags,
-                           QString *reason = nullptr, const Commit &commit = {}, const Turn &turn = {});
+bool WriteBitmapAtomically(FIBITMAP *bitmap, int format, const QString &target, int flags, QString *reason = nullptr,
+                           const Commit &commit = {}, const Turn &turn = {});
 } // namespace ImageWriter

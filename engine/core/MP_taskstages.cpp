@@ -260,7 +260,10 @@ private:
 class CRangeCollector : public IStageVisitor
 {
 public:
-    explicit CRangeCollector(std::vector<std::pair<int, int>> &ranges) : m_ranges(ranges) {}
+    explicit CRangeCollector(std::vector<std::pair<int, int>> &ranges)
+        : m_ranges(ranges)
+    {
+    }
     void Range(int first, int end) override { m_ranges.emplace_back(first, end); }
 
 private:

@@ -524,8 +524,8 @@ TEST_F(BatchPipelineOfSeveralSaves, NamesListsNoticesAndMessagesStillComeInRowOr
     EXPECT_EQ(m_Digests, (QList<QByteArray>{expected[0], expected[1], expected[2], expected[4]}));
     EXPECT_EQ(SaveMessages(messages.Messages()),
               (QStringList{"Speichere e_jpg.raw16", "1/5 abgeschlossen", "Speichere same_0.raw16", "2/5 abgeschlossen",
-                           "Speichere same_1.raw16", "3/5 abgeschlossen", "4/5 abgeschlossen",
-                           "Speichere same_2.raw16", "5/5 abgeschlossen"}));
+                           "Speichere same_1.raw16", "3/5 abgeschlossen", "4/5 abgeschlossen", "Speichere same_2.raw16",
+                           "5/5 abgeschlossen"}));
     EXPECT_EQ(TargetEntries(),
               (QStringList{"e_jpg.raw16", "same.raw16", "same_0.raw16", "same_1.raw16", "same_2.raw16"}));
 }

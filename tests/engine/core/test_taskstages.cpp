@@ -567,7 +567,10 @@ struct SBesideLog
     Ranges ranges;
     std::set<std::thread::id> threads;
     std::vector<std::atomic<int>> hits;
-    explicit SBesideLog(int rows) : hits(static_cast<size_t>(rows)) {}
+    explicit SBesideLog(int rows)
+        : hits(static_cast<size_t>(rows))
+    {
+    }
 };
 
 void logBesideRows(TaskFuncParams params)
