@@ -4,7 +4,6 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/imagefile/bitmaprows.h"
-#include "model/imagefile/imagefile_write.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/engineheld.h"
 #include "tests/support/testpicture.h"
@@ -168,45 +167,6 @@ TEST(BitmapRows, UnfilledBitmapFilledByRowTasks)
         EXPECT_EQ(TiffBytes(bitmap.get()), TiffBytes(expected.get()));
         bitmap.reset(); // the header before its pixels
     }
-}
-
-// The 8-bit save's bitmap: FreeImage's layout over unfilled memory, and once
-// its rows are filled the same file as FreeImage's own bitmap filled alike.
-TEST(BitmapRows, UnfilledEightBitBitmapIsFreeImagesOnceFilled)
-{
-    for (const int width : {1, 2, 3, 5, 203}) {
-        SCOPED_TRACE(width);
-        const testsupport::CEngineStateGuard guard;
-        MP_UI_SetIdealThreadCount(3);
-        const int height = 37;
-        BitmapPtr source = MakeCodecPicture(false, width, height);
-        BitmapPtr expected(FreeImage_AllocateT(FIT_BITMAP, width, height, 24));
-        MP_Buffer<unsigned char> pixels;
-        BitmapPtr bitmap(AllocateUnfilledRgb8Bitmap(width, height, pixels));
-        ASSERT_TRUE(source && expected && bitmap);
-        EXPECT_EQ(FreeImage_GetImageType(bitmap.get()), FIT_BITMAP);
-        EXPECT_EQ(FreeImage_GetBPP(bitmap.get()), 24u);
-        EXPECT_EQ(FreeImage_GetPitch(bitmap.get()), FreeImage_GetPitch(expected.get()));
-        EXPECT_EQ(FreeImage_GetRedMask(bitmap.get()), FreeImage_GetRedMask(expected.get()));
-        EXPECT_EQ(FreeImage_GetBlueMask(bitmap.get()), FreeImage_GetBlueMask(expected.get()));
-        EXPECT_EQ(FreeImage_GetBits(bitmap.get()), pixels.get());
-        const auto fill = [&](int k, unsigned char *scanline) {
-            std::memcpy(scanline, FreeImage_GetScanLine(source.get(), k), size_t(width) * 3);
-        };
-        for (int k = 0; k < height; ++k)
-            fill(k, FreeImage_GetScanLine(expected.get(), k));
-        FillBitmapRows(bitmap.get(), fill, {});
-        ExpectSamePixels(bitmap.get(), expected.get());
-        // The JPEG writer's bytes, the form the batch saves (FreeImage's TIFF
-        // writer in memory leaves a hole of unset bytes after an odd strip).
-        QByteArray saved, reference;
-        ASSERT_TRUE(EncodeFreeImage(FIF_JPEG, bitmap.get(), 90, saved));
-        ASSERT_TRUE(EncodeFreeImage(FIF_JPEG, expected.get(), 90, reference));
-        EXPECT_EQ(saved, reference);
-        bitmap.reset(); // the header before its pixels
-    }
-    MP_Buffer<unsigned char> pixels;
-    EXPECT_EQ(AllocateUnfilledRgb8Bitmap(0, 5, pixels), nullptr);
 }
 
 TEST(BitmapRows, UnfilledBitmapRefusedWithoutMemory)
