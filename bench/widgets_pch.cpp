@@ -1,1 +1,0 @@
-// The source the benchmarks' shared precompiled header is made with.
