@@ -41,3 +41,22 @@ endif()
 function(acutix_precompile target)
   target_precompile_headers(${target} PRIVATE ${ARGN})
 endfunction()
+
+# acutix_sanitized_unity(target [source...]): in the sanitizer trees, compiles
+# the library as a unity build (batches of 8), except the given sources,
+# which define file-local helpers of the same names as their neighbours' and
+# are compiled alone. The sanitizer trees are built cold in every CI run for
+# their tests alone, and with their code at -O1 a source of the engine or the
+# model spends much of its compile time in the headers it shares with the
+# others: a unity build compiled the two a sixth faster. The Release tree
+# keeps one object per source, so the program's code and its timings do not
+# depend on how its sources happen to be batched.
+function(acutix_sanitized_unity target)
+  if(NOT ACUTIX_UNITY_SANITIZED_LIBRARIES OR NOT (ACUTIX_SANITIZE OR ACUTIX_SANITIZE_THREAD))
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  foreach(source ${ARGN})
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
