@@ -48,7 +48,8 @@ endfunction()
 # are compiled alone. The sanitizer trees are built cold in every CI run for
 # their tests alone, and with their code at -O1 a source of the engine or the
 # model spends much of its compile time in the headers it shares with the
-# others: a unity build compiled the two a sixth faster. The Release tree
+# others: compiled cold under AddressSanitizer on two cores, the two took 740
+# processor-s as a unity build against 855 a source at a time. The Release tree
 # keeps one object per source, so the program's code and its timings do not
 # depend on how its sources happen to be batched.
 function(acutix_sanitized_unity target)
