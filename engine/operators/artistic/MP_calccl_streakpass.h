@@ -257,7 +257,7 @@ private:
             }
             const SOutside &o = m_outside[k];
             if (o.y != locked) {
-                lock.reset();
+                // The row held before is let go first (emplace destroys it).
                 lock.emplace(m_tiles.RowLock(o.y));
                 locked = o.y;
             }
