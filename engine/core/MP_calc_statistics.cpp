@@ -228,12 +228,9 @@ float MP_BS_GetAverageLuminance(const uint16_t *picture, float width, float heig
     std::vector<int64_t> rowTotals(static_cast<size_t>(rows), 0);
     SQuarterLuminance block(picture, w);
     block.rowTotals = rowTotals.data();
+    // A beside stage hands every row to its task, also under a cancel
+    // request, so the mean never depends on one.
     MP_RunRowStageBeside(quarterLuminanceRows, MP_MakeTaskParams(&block, nullptr), rows);
-    // A cancel request keeps tasks from being queued: those rows are summed
-    // here, so the mean never depends on it.
-    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
-        for (int k = 0; k < rows; ++k)
-            rowTotals[static_cast<size_t>(k)] = block.RowTotal(k);
     int64_t total = 0;
     for (int64_t rowTotal : rowTotals)
         total += rowTotal;

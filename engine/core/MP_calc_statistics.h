@@ -20,8 +20,7 @@
 // (65,279 / 65,536 with Rec. 709 weights). 0 for a missing or empty picture.
 float MP_UI_GetAverageLuminance(const uint16_t *picture, float width, float height);
 // The same value in row tasks beside the engine's operations
-// (MP_RunRowStageBeside): on the pool when the engine lock is free at once,
-// else on the calling thread alone.
+// (MP_RunRowStageBeside), on the calling thread and the beside pool's.
 float MP_BS_GetAverageLuminance(const uint16_t *picture, float width, float height);
 
 // Mean luminance (0..1) over every pixel, in the calling thread. 0 for a

@@ -287,10 +287,6 @@ void MP_ZeroMemory(void *memory, size_t bytes)
     }
     STouchJob job{static_cast<unsigned char *>(memory), bytes};
     MP_RunRowStageBeside(zeroPiecesTask, MP_MakeTaskParams(&job, nullptr), static_cast<int>(pieces));
-    // A cancel request keeps the pieces from being queued: what is read as
-    // a whole afterwards is cleared here then.
-    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
-        std::memset(memory, 0, bytes);
 }
 
 void MP_CopyMemory(void *target, const void *source, size_t bytes)
@@ -303,8 +299,6 @@ void MP_CopyMemory(void *target, const void *source, size_t bytes)
     }
     SCopyJob job{static_cast<unsigned char *>(target), static_cast<const unsigned char *>(source), bytes};
     MP_RunRowStageBeside(copyPiecesTask, MP_MakeTaskParams(&job, nullptr), static_cast<int>(pieces));
-    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
-        std::memcpy(target, source, bytes);
 }
 
 void MP_ClearBuffer()

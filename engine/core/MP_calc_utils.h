@@ -128,8 +128,7 @@ void MP_ClearBuffer();
 void MP_ZeroMemory(void *memory, size_t bytes);
 // Copies bytes from source to target (not overlapping) in the same pieces on
 // the pool: a copy into fresh memory is mostly its first touch. Both are whole
-// also under a cancel request, which keeps the pieces from being queued: the
-// calling thread then does the whole of it.
+// also under a cancel request: a beside stage hands every piece to its task.
 void MP_CopyMemory(void *target, const void *source, size_t bytes);
 
 // Reserves the scratch buffer for a run whose operators ask for up to size
